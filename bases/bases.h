@@ -1,0 +1,118 @@
+#pragma once
+// The question bases: files of six-field records in code page 866, one field a line,
+// lines ended by CR LF, the last letter without a line break. This library reads them by
+// the console's field rules, loads them within a program's capacities, appends records and
+// rewrites a record in place. It knows nothing of screens: failures come back as typed
+// errors for the programs to show.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace bases {
+
+// Six texts: question, answers A to D, correct letter ("a" to "d" in a sound base).
+struct Record {
+    std::array<std::string, 6> fields;
+
+    const std::string& question() const { return fields[0]; }
+    const std::string& answer(int n) const { return fields[static_cast<std::size_t>(n)]; }  // 1..4 = A..D
+    const std::string& correct_letter() const { return fields[5]; }
+    bool operator==(const Record&) const = default;
+};
+
+enum class ErrorKind {
+    NotFound,        // the base is missing, or is not a regular file
+    InputPastEnd,    // a field starts at the end of the file: a damaged or unfinished base
+    ReadFailed,      // the file exists but cannot be read
+    WriteFailed,     // writing failed (disk full, size limit, no permission); nothing changed
+    NotStorable,     // a text that no form of the file can hold exactly; nothing written
+    NoSuchRecord,    // replace_record was given a record number the base does not hold
+};
+
+struct Error {
+    ErrorKind kind;
+    std::filesystem::path path;
+    std::uint64_t offset = 0;  // byte offset where it was found, where that applies
+    std::string detail;        // for people: what went wrong, in English
+};
+
+// The message a program shows for an error: "Input past end of file", "File not found",
+// or a short one for the others.
+std::string message(const Error& error);
+
+template <class T>
+class Result {
+public:
+    Result(T value) : v_(std::move(value)) {}
+    Result(Error error) : v_(std::move(error)) {}
+    bool ok() const { return v_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    T& value() { return std::get<0>(v_); }
+    const T& value() const { return std::get<0>(v_); }
+    T& operator*() { return value(); }
+    const T& operator*() const { return value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    const Error& error() const { return std::get<1>(v_); }
+
+private:
+    std::variant<T, Error> v_;
+};
+
+struct Nothing {};
+using Status = Result<Nothing>;
+inline Status success() { return Nothing{}; }
+
+// Records held per round (index 0 = round 1).
+struct Capacities {
+    std::array<std::size_t, 3> per_round;
+    std::size_t of(int round) const { return per_round[static_cast<std::size_t>(round - 1)]; }
+};
+inline constexpr Capacities game_capacities{{300, 500, 500}};
+inline constexpr Capacities editor_capacities{{300, 600, 600}};
+
+// "base1.qzb", "base2.qzb", "base3.qzb" for rounds 1 to 3 (relative: the current directory).
+std::filesystem::path base_path(int round);
+
+// Reads records in file order until the end of the file (its last byte or its first
+// Ctrl-Z) or until `capacity` records are held; the records beyond are left unread.
+// A field that starts at the end of the file is InputPastEnd. Reads under a shared
+// advisory lock, so it sees a base either before or after a concurrent append.
+Result<std::vector<Record>> load_base(const std::filesystem::path& path, std::size_t capacity);
+
+// The same reading as load_base, of a base's bytes already in memory (`path` of an error is
+// empty). For tools and tests.
+Result<std::vector<Record>> parse_base(std::string_view bytes, std::size_t capacity);
+
+// Appends one record at the end of the base as the readers see it (over a Ctrl-Z there),
+// with a line break before it unless the base is empty or already ends with one, and none
+// after the letter. Texts the bare form cannot hold are written quoted. Reaches the disk
+// before it returns; on any failure the base is cut back to exactly its old bytes.
+// Afterwards the base reads back as before plus the new record.
+Status append_record(const std::filesystem::path& path, const Record& record);
+
+// Replaces record `number` (1-based, in file order) and leaves every other byte of the file
+// as it was. The new file is written beside the base, flushed and renamed over it, so a
+// crash leaves either the old base or the new one.
+Status replace_record(const std::filesystem::path& path, std::size_t number, const Record& record);
+
+// The game's start-up test of a base: opens it for reading and writing (read-only where it
+// exists but cannot be written), creating a missing base as an empty file, and returns its
+// length in bytes. Nothing where the base counts as missing: it cannot be created or
+// opened, or it is not a regular file (a directory, fifo, device or dangling link, which is
+// never created through nor read from).
+std::optional<std::uint64_t> start_up_length(const std::filesystem::path& path);
+
+// Whether the base's files can hold `text` exactly as one field (bare or quoted), and the
+// form the append would write for it.
+bool storable(std::string_view text);
+std::optional<std::string> encode_field(std::string_view text);
+
+}  // namespace bases

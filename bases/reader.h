@@ -1,0 +1,102 @@
+#pragma once
+// The field reader shared by loading, appending and rewriting. Internal to the bases library
+// (and its tests and fuzz targets): the programs use bases.h.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bases/bases.h"
+
+namespace bases::detail {
+
+inline constexpr char ctrl_z = 26;
+
+// The bytes of a base as the readers see them: from the start up to the last byte or the
+// first Ctrl-Z, whichever comes first. Streams a file in chunks, so memory stays bounded by
+// what the caller keeps. A read error ends the bytes and is reported by failed().
+class Source {
+public:
+    explicit Source(int fd, std::size_t chunk = 64 * 1024);
+    // Bytes in memory, handed out `chunk` bytes at a time (to exercise the chunk edges).
+    explicit Source(std::string_view bytes, std::size_t chunk = SIZE_MAX);
+
+    // The bytes from the current position to the end of the current chunk; empty only at
+    // the end (or after a read error).
+    std::string_view available() {
+        if (pos_ == chunk_.size()) refill();
+        return chunk_.substr(pos_);
+    }
+    void consume(std::size_t n) { pos_ += n; }
+    // The next byte (0 to 255), or -1 at the end.
+    int peek() {
+        std::string_view v = available();
+        return v.empty() ? -1 : static_cast<unsigned char>(v[0]);
+    }
+    void next() { ++pos_; }
+    // Offset in the file of the next byte.
+    std::uint64_t offset() const { return chunk_start_ + pos_; }
+    bool failed() const { return error_ != 0; }
+    int error() const { return error_; }
+
+private:
+    void refill();
+
+    int fd_ = -1;
+    std::string_view memory_;
+    std::size_t chunk_size_;
+    std::vector<char> buffer_;
+    std::string_view chunk_;
+    std::size_t pos_ = 0;
+    std::uint64_t chunk_start_ = 0;
+    bool done_ = false;  // the end (last byte, Ctrl-Z) or an error was met
+    int error_ = 0;
+};
+
+// How a field ended.
+enum class Ending {
+    Terminator,     // a comma, or a CR with the LF after it, was consumed; `term` is its offset
+    None,           // after a closing quote something else follows and starts the next field
+    EndBare,        // the end of the bytes inside a bare field
+    EndLfRun,       // the end inside a bare field's dropped run of LF and CR bytes
+    EndAfterQuote,  // the end after a closing quote (and blanks)
+    EndInQuote,     // the end inside quotes, with no closing quote
+};
+
+struct FieldEnd {
+    bool past_end = false;    // no first character: the field starts at the end
+    Ending ending = Ending::Terminator;
+    std::uint64_t term = 0;   // where the terminator starts, or where reading stopped
+};
+
+// Reads one field; its text goes to `out` (cleared first) unless `out` is null.
+FieldEnd read_field(Source& source, std::string* out);
+
+// Reads up to `capacity` records. `path` only labels the errors.
+Result<std::vector<Record>> read_records(Source& source, std::size_t capacity,
+                                         const std::filesystem::path& path);
+
+// What reading every record of a base found: how many, where the last record's last field
+// ended and where the readers' end is. `error` is set for a damaged or unreadable base.
+struct Scan {
+    std::uint64_t count = 0;
+    FieldEnd last;                 // the last field of the last record (if count > 0)
+    std::uint64_t record_start = 0;  // where record `stop_at` starts (scan_records with stop_at)
+    std::uint64_t end = 0;         // the readers' end: last byte + 1, or the first Ctrl-Z
+    std::optional<Error> error;
+};
+
+// Reads records without keeping them, to the end or until record `stop_at` (1-based; 0 = all)
+// has been read.
+Scan scan_records(Source& source, std::uint64_t stop_at, const std::filesystem::path& path);
+
+// The bytes that end a base's last field so that a new record can follow, for a base whose
+// scan ended with `last` at its end.
+std::string_view closing_for(const Scan& scan);
+
+// The six encoded fields separated by CR LF, with nothing after the last; empty with
+// `bad_field` set (0..5) when a field cannot be stored.
+std::string encode_record(const Record& record, int* bad_field);
+
+}  // namespace bases::detail

@@ -1,0 +1,38 @@
+#pragma once
+// The seam between the screen services and a concrete presenter (window, terminal,
+// replay). A back end presents frames, delivers keys and tells the time; everything else
+// is shared code above it.
+#include <limits>
+#include <string>
+
+namespace screen {
+
+class Display;
+
+inline constexpr double no_deadline = std::numeric_limits<double>::infinity();
+
+// Thrown by a back end when the program must end at once (the window was closed, the
+// replay script ran out). Caught by the program's runner, which exits with `status`.
+struct ProgramEnd {
+    int status = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Shows the display if it changed since it was last shown (Display::generation).
+    virtual void present(const Display& display) = 0;
+    // Looks for a key press: blocks until one is there or the monotonic clock reaches
+    // `deadline`, and returns its key text, or empty at the deadline. A deadline already
+    // past only polls. Never busy-waits.
+    virtual std::string get_key(double deadline) = 0;
+    // Lets time pass until `deadline`; keys pressed meanwhile wait for the next get_key.
+    virtual void sleep_until(double deadline) = 0;
+    // Seconds on a clock that only moves forward (virtual in replay).
+    virtual double monotonic() = 0;
+    // Seconds since local midnight, with fractions (virtual in replay).
+    virtual double clock_seconds() = 0;
+};
+
+}  // namespace screen

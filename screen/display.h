@@ -1,0 +1,86 @@
+#pragma once
+// The emulated display: a 640x350 frame of palette indices and the 80x43 grid of text
+// cells above it, with the cursor, the text colour and the printing rules of the console.
+// Plain code with no back end in it: the window, the terminal and the replay tool all
+// present the same Display.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace screen {
+
+inline constexpr int width = 640;
+inline constexpr int height = 350;
+inline constexpr int columns = 80;
+inline constexpr int rows = 43;
+inline constexpr int cell_size = 8;
+inline constexpr double default_aspect = 187.0 / 256.0;
+
+// What the text grid remembers of a cell: the last character printed there since the
+// last clear, and its colour. `used` is false where nothing was printed.
+struct Cell {
+    std::uint8_t ch = 0;
+    std::uint8_t colour = 0;
+    bool used = false;
+};
+
+class Display {
+public:
+    Display();
+
+    // 1-based row (1..43) and column (1..80); values outside are clamped.
+    void locate(int row, int column);
+    void set_colour(int colour);
+    int colour() const { return colour_; }
+    int cursor_row() const { return row_; }
+    int cursor_column() const { return column_; }
+
+    // Prints code page 866 text at the cursor. Each character replaces its cell (glyph in
+    // the text colour, the rest of the cell black). A text too long for the rest of the row
+    // starts at column 1 of the next row unless the cursor is already at column 1; past
+    // column 80 it continues on the next row. With a line break the cursor goes to column 1
+    // of the next row, and on row 43 the whole picture scrolls up one text row.
+    void print_text(std::string_view text, bool line_break = true);
+    // Prints a number as the console does: "-" or a blank, the digits, a blank (" 1000 ").
+    void print_number(double value, bool line_break = true);
+    // All black, every cell unused, cursor at 1, 1.
+    void clear_screen();
+
+    // Pixel coordinates are rounded to the nearest pixel; pixels off the screen are clipped.
+    void draw_line(double x1, double y1, double x2, double y2, int colour);
+    void set_pixel(double x, double y, int colour);
+    int get_pixel(double x, double y) const;  // 0 off the screen
+    // Outline of an ellipse with horizontal radius r and vertical radius r * aspect. With
+    // angles (radians, 0 right, pi/2 up) only the arc counter-clockwise from start to end.
+    void draw_circle(double cx, double cy, double r, int colour,
+                     std::optional<double> start = std::nullopt,
+                     std::optional<double> end = std::nullopt,
+                     double aspect = default_aspect);
+
+    const std::uint8_t* frame() const { return frame_.data(); }
+    const Cell& cell(int row, int column) const;  // 1-based
+    // Grows by one at every change of the picture, so a presenter can skip unchanged frames.
+    std::uint64_t generation() const { return generation_; }
+
+    // The text grid as UTF-8: 43 lines of 80 characters, each with a line feed.
+    std::string text_grid() const;
+    // 43 lines of 80 lower-case hexadecimal colour digits, each with a line feed.
+    std::string colour_grid() const;
+
+private:
+    void put_char(std::uint8_t ch);
+    void next_row();
+    void scroll_up();
+    void plot(int x, int y, int colour);
+
+    std::array<std::uint8_t, width * height> frame_{};
+    std::array<Cell, columns * rows> cells_{};
+    int row_ = 1;
+    int column_ = 1;  // 81 after a text that filled the row without a line break
+    int colour_ = 7;
+    std::uint64_t generation_ = 0;
+};
+
+}  // namespace screen

@@ -1,0 +1,71 @@
+#include "screen/png.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "screen/display.h"
+#include "screen/palette.h"
+
+namespace screen {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Writes rows with libpng; `setup` sets the header and palette.
+template <class Setup>
+bool write_rows(const std::filesystem::path& path, int h, const std::uint8_t* pixels, std::size_t row_bytes,
+                Setup setup) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    std::vector<png_bytep> row_pointers(static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+        row_pointers[static_cast<std::size_t>(y)] = const_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * row_bytes);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file.get());
+    setup(png, info);
+    png_write_info(png, info);
+    png_write_image(png, row_pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fflush(file.get()) == 0;
+}
+
+}  // namespace
+
+bool write_png(const std::filesystem::path& path, const Display& display) {
+    return write_rows(path, height, display.frame(), width, [](png_structp png, png_infop info) {
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_color colours[16];
+        for (std::size_t i = 0; i < 16; ++i) {
+            colours[i].red = static_cast<png_byte>(palette[i] >> 16);
+            colours[i].green = static_cast<png_byte>(palette[i] >> 8);
+            colours[i].blue = static_cast<png_byte>(palette[i]);
+        }
+        png_set_PLTE(png, info, colours, 16);
+    });
+}
+
+bool write_png_rgb(const std::filesystem::path& path, const std::uint8_t* rgb, int w, int h) {
+    return write_rows(path, h, rgb, static_cast<std::size_t>(w) * 3, [w, h](png_structp png, png_infop info) {
+        png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    });
+}
+
+}  // namespace screen

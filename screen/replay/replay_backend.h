@@ -1,0 +1,65 @@
+#pragma once
+// The headless back end: a virtual clock and keys from a script. Reading the script, a
+// `screen`, `colours` or `png` line runs at once, and the first key or `wait` line ends
+// the reading: a key line hands its keys to the program, a wait line lets its time pass
+// and the reading goes on at the first look for a key after it.
+#include <deque>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "screen/backend.h"
+
+namespace screen::replay {
+
+struct ScriptLine {
+    enum class Kind { Keys, Wait, Screen, Colours, Png };
+    Kind kind;
+    int number;                     // 1-based line number in the script
+    std::vector<std::string> keys;  // Keys: the key texts in order
+    double seconds = 0;             // Wait
+    std::string file;               // Png
+};
+
+// A line that is not part of the script language.
+struct ScriptError {
+    int line;
+    std::string message;
+};
+
+// Parses a whole script; throws ScriptError on the first malformed line.
+std::vector<ScriptLine> parse_script(std::istream& in);
+
+// Thrown when the program looks for a key and the script has nothing more to give.
+struct ScriptExhausted {};
+
+class ReplayBackend : public Backend {
+public:
+    // `clock_start`: the virtual clock's reading in seconds since midnight at the start.
+    ReplayBackend(std::vector<ScriptLine> script, std::ostream& out, double clock_start = 43200.0);
+
+    void present(const Display& display) override { display_ = &display; }
+    std::string get_key(double deadline) override;
+    void sleep_until(double deadline) override;
+    double monotonic() override { return now_; }
+    double clock_seconds() override;
+
+    // After the program has ended: runs the remaining screen, colours and png lines.
+    void finish(const Display& display);
+
+private:
+    // Runs output lines; returns at the first key or wait line (consumed) or the end.
+    void read_on();
+    void run_output(const ScriptLine& line, const Display& display);
+
+    std::vector<ScriptLine> script_;
+    std::size_t next_ = 0;
+    std::ostream& out_;
+    const Display* display_ = nullptr;
+    std::deque<std::string> keys_;
+    double clock_start_;
+    double now_ = 0.0;
+    double resume_at_ = 0.0;  // the script is read on once the clock reaches this
+};
+
+}  // namespace screen::replay

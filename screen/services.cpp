@@ -1,0 +1,43 @@
+#include "screen/services.h"
+
+#include "screen/program.h"
+
+namespace screen {
+
+Services::Services(Backend& backend) : backend_(backend) {}
+
+std::string Services::poll_key() {
+    backend_.present(display_);
+    return backend_.get_key(-no_deadline);
+}
+
+std::string Services::wait_key() {
+    while (true) {
+        // A tick that is due runs before the next key is taken: it came first.
+        if (tick_handler_ && backend_.monotonic() >= next_tick_) {
+            next_tick_ += 1.0;
+            auto handler = tick_handler_;  // the handler may disarm itself
+            if (handler() == TickAction::Leave) return {};
+            continue;
+        }
+        backend_.present(display_);
+        std::string key = backend_.get_key(tick_handler_ ? next_tick_ : no_deadline);
+        if (!key.empty()) return key;
+    }
+}
+
+void Services::pause_ticks(double n) {
+    backend_.present(display_);
+    if (n > 0) backend_.sleep_until(backend_.monotonic() + n / ticks_per_second);
+}
+
+void Services::arm_second_tick(std::function<TickAction()> handler) {
+    tick_handler_ = std::move(handler);
+    next_tick_ = backend_.monotonic() + 1.0;
+}
+
+void Services::disarm_second_tick() { tick_handler_ = nullptr; }
+
+void Services::run_program(const std::string& name) { screen::run_program(name); }
+
+}  // namespace screen
