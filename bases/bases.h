@@ -95,12 +95,15 @@ Result<std::vector<Record>> parse_base(std::string_view bytes, std::size_t capac
 // with a line break before it unless the base is empty or already ends with one, and none
 // after the letter. Texts the bare form cannot hold are written quoted. Reaches the disk
 // before it returns; on any failure the base is cut back to exactly its old bytes.
-// Afterwards the base reads back as before plus the new record.
+// Afterwards the base reads back as before plus the new record. A base that does not load
+// to its end (InputPastEnd) is not appended to, nor is a record that no form can hold
+// (NotStorable); a missing base is never created (NotFound).
 Status append_record(const std::filesystem::path& path, const Record& record);
 
 // Replaces record `number` (1-based, in file order) and leaves every other byte of the file
 // as it was. The new file is written beside the base, flushed and renamed over it, so a
-// crash leaves either the old base or the new one.
+// crash leaves either the old base or the new one. The file keeps its mode; through a
+// symbolic link the file it names is replaced. Records up to `number` must load.
 Status replace_record(const std::filesystem::path& path, std::size_t number, const Record& record);
 
 // The game's start-up test of a base: opens it for reading and writing (read-only where it
@@ -111,7 +114,8 @@ Status replace_record(const std::filesystem::path& path, std::size_t number, con
 std::optional<std::uint64_t> start_up_length(const std::filesystem::path& path);
 
 // Whether the base's files can hold `text` exactly as one field (bare or quoted), and the
-// form the append would write for it.
+// form the append would write for it: bare where that reads back exactly, else between
+// double quotes (an empty text too, since an empty last line would be no field at all).
 bool storable(std::string_view text);
 std::optional<std::string> encode_field(std::string_view text);
 

@@ -1,0 +1,118 @@
+// Drawing: print_text of a full screen, the frame's conversion to window pixels and a
+// whole presented frame in the window, each beside a plain copy of as many bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "screen/display.h"
+#include "screen/palette.h"
+#ifdef ZORVO_BENCH_SDL
+#include "screen/sdl/sdl_backend.h"
+#endif
+
+namespace {
+
+constexpr std::size_t frame_bytes = static_cast<std::size_t>(screen::width) * screen::height;
+constexpr std::size_t argb_bytes = frame_bytes * 4;
+
+// 43 rows of 80 code page 866 characters: letters, digits, box lines, a little of all.
+std::vector<std::string> full_screen_rows() {
+    std::vector<std::string> rows;
+    for (int r = 0; r < screen::rows; ++r) {
+        std::string row;
+        for (int c = 0; c < screen::columns; ++c)
+            row += static_cast<char>(32 + (r * screen::columns + c) * 7 % 224);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void print_text_full_screen(benchmark::State& state) {
+    const auto rows = full_screen_rows();
+    screen::Display display;
+    for (auto _ : state) {
+        for (int r = 0; r < screen::rows; ++r) {
+            display.locate(r + 1, 1);
+            display.set_colour(1 + r % 15);
+            display.print_text(rows[static_cast<std::size_t>(r)], false);
+        }
+        benchmark::DoNotOptimize(display.frame());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bytes"] = static_cast<double>(frame_bytes);
+}
+
+void floor_memcpy(benchmark::State& state, std::size_t bytes) {
+    std::vector<std::uint8_t> from(bytes, 7), to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// The window's conversion of a frame of palette indices to opaque 0xAARRGGBB pixels, row
+// by row into a texture of `pitch` bytes a row, as the window does it. The window's own
+// loop sits inside its private rendering; present() below measures it in place.
+void frame_to_argb(const std::uint8_t* frame, void* pixels, int pitch) {
+    for (int y = 0; y < screen::height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < screen::width; ++x)
+            row[x] = 0xFF000000u | screen::palette[frame[y * screen::width + x] & 15];
+    }
+}
+
+void bench_frame_to_argb(benchmark::State& state) {
+    screen::Display display;
+    for (const auto& row : full_screen_rows()) display.print_text(row, false);
+    std::vector<std::uint32_t> pixels(frame_bytes);
+    for (auto _ : state) {
+        frame_to_argb(display.frame(), pixels.data(), screen::width * 4);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bytes"] = static_cast<double>(argb_bytes);
+}
+
+#ifdef ZORVO_BENCH_SDL
+// A whole frame in a real window: a changed display presented, that is converted,
+// uploaded, scaled and shown. Needs a graphical display (run.sh starts Xvfb).
+void sdl_present(benchmark::State& state) {
+    std::string error;
+    screen::sdl::WindowOptions options;
+    options.name = "zorvo_bench";
+    options.title = "zorvo_bench";
+    auto window = screen::sdl::SdlBackend::open(options, error);
+    if (!window) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    screen::Display display;
+    for (const auto& row : full_screen_rows()) display.print_text(row, false);
+    int colour = 0;
+    for (auto _ : state) {
+        display.set_pixel(0, 0, colour = (colour + 1) & 15);  // a new generation: a new frame
+        window->present(display);
+    }
+    state.counters["bytes"] = static_cast<double>(argb_bytes);
+}
+#endif
+
+[[maybe_unused]] const bool registered = [] {
+    benchmark::RegisterBenchmark("draw/print_text_full_screen", print_text_full_screen)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("draw/floor_memcpy_frame", floor_memcpy, frame_bytes)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("draw/frame_to_argb", bench_frame_to_argb)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("draw/floor_memcpy_argb", floor_memcpy, argb_bytes)->Unit(benchmark::kMicrosecond);
+#ifdef ZORVO_BENCH_SDL
+    benchmark::RegisterBenchmark("draw/sdl_present", sdl_present)->Unit(benchmark::kMicrosecond)->UseRealTime();
+#endif
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The benchmarks' runner: Google Benchmark runs every figure and its floor (or rival) in the
+// same process, interleaved, and this file turns the runs into one table of figures, floors
+// and ratios. Absolute times drift on shared machines; the ratios are what to compare.
+//
+//   zorvo_bench [--extra-rows FILE] [Google Benchmark flags]
+//
+// --extra-rows FILE adds rows measured elsewhere (the window's figures from bench/window.sh),
+// one a line, tab-separated: figure, value, floor or rival, its value, ratio, goal.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every iteration run of one benchmark, across its repetitions.
+struct Measured {
+    std::vector<double> seconds;  // real time per iteration, one entry per repetition
+    std::map<std::string, std::vector<double>> counters;
+    std::string error;
+};
+
+class Collector : public benchmark::ConsoleReporter {
+public:
+    explicit Collector(std::map<std::string, Measured>& into) : ConsoleReporter(OO_Tabular), into_(into) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            // Keyed by the registered name alone: the suffixes for real time, iterations and
+            // repetitions are left out.
+            Measured& m = into_[run.run_name.function_name];
+            if (run.error_occurred) {
+                m.error = run.error_message;
+                continue;
+            }
+            m.seconds.push_back(run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
+            for (const auto& [name, counter] : run.counters) m.counters[name].push_back(counter.value);
+        }
+    }
+
+private:
+    std::map<std::string, Measured>& into_;
+};
+
+double median(std::vector<double> v) {
+    if (v.empty()) return std::nan("");
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string format(const char* pattern, double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, pattern, value);
+    return buf;
+}
+
+// A time in the unit that suits it.
+std::string show_time(double seconds) {
+    if (!std::isfinite(seconds)) return "n/a";
+    if (seconds >= 1) return format("%.2f s", seconds);
+    if (seconds >= 1e-3) return format("%.2f ms", seconds * 1e3);
+    if (seconds >= 1e-6) return format("%.1f µs", seconds * 1e6);
+    return format("%.0f ns", seconds * 1e9);
+}
+
+std::string show_speed(double bytes_per_second) {
+    if (!std::isfinite(bytes_per_second)) return "n/a";
+    return format("%.0f MB/s", bytes_per_second / 1e6);
+}
+
+std::string show_kib(double kib) {
+    if (!std::isfinite(kib)) return "n/a";
+    return format("%.1f MiB", kib / 1024);
+}
+
+struct Row {
+    std::string figure, value, floor, floor_value, ratio, goal;
+};
+
+class Table {
+public:
+    explicit Table(const std::map<std::string, Measured>& measured) : m_(measured) {}
+
+    double seconds(const std::string& name) const {
+        auto it = m_.find(name);
+        return it == m_.end() ? std::nan("") : median(it->second.seconds);
+    }
+    double counter(const std::string& name, const std::string& counter) const {
+        auto it = m_.find(name);
+        if (it == m_.end()) return std::nan("");
+        auto c = it->second.counters.find(counter);
+        return c == it->second.counters.end() ? std::nan("") : median(c->second);
+    }
+    std::string why_missing(const std::string& name) const {
+        auto it = m_.find(name);
+        if (it == m_.end()) return "not run";
+        return it->second.error.empty() ? "" : it->second.error;
+    }
+
+    // A time against a time: the ratio is how many times the floor's time it takes.
+    void times(const std::string& figure, const std::string& name, const std::string& floor,
+               const std::string& floor_name, const std::string& goal = "") {
+        const double a = seconds(name), b = seconds(floor_name);
+        rows_.push_back({figure, show_or_why(show_time(a), name), floor, show_or_why(show_time(b), floor_name),
+                         ratio(a / b, "× the time"), goal});
+    }
+
+    // Throughput against throughput over the same bytes (counter "bytes" per iteration).
+    void speeds(const std::string& figure, const std::string& name, const std::string& floor,
+                const std::string& floor_name, double goal_fraction) {
+        const double a = counter(name, "bytes") / seconds(name);
+        const double b = counter(floor_name, "bytes") / seconds(floor_name);
+        const double r = a / b;
+        std::string goal = format("≥ %.2f of the speed", goal_fraction);
+        if (std::isfinite(r)) goal += r >= goal_fraction ? ": met" : ": MISSED";
+        rows_.push_back({figure, show_or_why(show_speed(a), name), floor, show_or_why(show_speed(b), floor_name),
+                         ratio(r, "of the speed"), goal});
+    }
+
+    // Peak resident sizes (counter "peak_rss_kib") of two children.
+    void memory(const std::string& figure, const std::string& name, const std::string& floor,
+                const std::string& floor_name) {
+        const double a = counter(name, "peak_rss_kib"), b = counter(floor_name, "peak_rss_kib");
+        rows_.push_back({figure, show_or_why(show_kib(a), name), floor, show_or_why(show_kib(b), floor_name),
+                         ratio(a / b, "× the size"), ""});
+    }
+
+    void add(Row row) { rows_.push_back(std::move(row)); }
+
+    void print() const {
+        const std::vector<std::string> head{"figure", "value", "floor or rival", "its value", "ratio", "goal"};
+        std::printf("\n| %s | %s | %s | %s | %s | %s |\n|---|---:|---|---:|---:|---|\n", head[0].c_str(),
+                    head[1].c_str(), head[2].c_str(), head[3].c_str(), head[4].c_str(), head[5].c_str());
+        for (const Row& r : rows_)
+            std::printf("| %s | %s | %s | %s | %s | %s |\n", r.figure.c_str(), r.value.c_str(), r.floor.c_str(),
+                        r.floor_value.c_str(), r.ratio.c_str(), r.goal.c_str());
+    }
+
+private:
+    std::string show_or_why(const std::string& shown, const std::string& name) const {
+        if (shown != "n/a") return shown;
+        const std::string why = why_missing(name);
+        return why.empty() ? shown : "n/a (" + why + ")";
+    }
+    static std::string ratio(double r, const char* what) {
+        if (!std::isfinite(r)) return "n/a";
+        return format(r >= 100 ? "%.0f" : r >= 10 ? "%.1f" : "%.2f", r) + " " + what;
+    }
+
+    const std::map<std::string, Measured>& m_;
+    std::vector<Row> rows_;
+};
+
+void read_extra_rows(const std::string& path, Table& table) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "zorvo_bench: cannot read %s\n", path.c_str());
+        return;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        std::string field;
+        while (std::getline(fields, field, '\t')) f.push_back(field);
+        f.resize(6);
+        table.add({f[0], f[1], f[2], f[3], f[4], f[5]});
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<std::string> extra_rows;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--extra-rows") == 0 && i + 1 < argc) {
+            extra_rows = argv[++i];
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 64;
+
+    std::map<std::string, Measured> measured;
+    Collector collector(measured);
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+
+    Table t(measured);
+    for (const char* mb : {"5", "20", "50"}) {
+        const std::string size = std::string(mb) + " MB";
+        t.speeds("reading a generated base of " + size + " to its end (load_base, no capacity)",
+                 std::string("reader/load_base/") + mb, "read() + memchr for line breaks, same file",
+                 std::string("reader/floor_read_memchr/") + mb, 0.5);
+    }
+    for (const char* mb : {"5", "20", "50"}) {
+        const std::string name = std::string("reader/load_base/") + mb;
+        const double per_byte = t.seconds(name) / t.counter(name, "bytes");
+        const std::string floor = std::string("reader/floor_read_memchr/") + mb;
+        const double floor_per_byte = t.seconds(floor) / t.counter(floor, "bytes");
+        t.add({"growth: load_base time per byte at " + std::string(mb) + " MB",
+               std::isfinite(per_byte) ? format("%.2f ns/B", per_byte * 1e9) : "n/a", "the floor's per byte",
+               std::isfinite(floor_per_byte) ? format("%.3f ns/B", floor_per_byte * 1e9) : "n/a",
+               std::isfinite(per_byte / floor_per_byte) ? format("%.2f × the time", per_byte / floor_per_byte) : "n/a",
+               "flat across sizes (linear growth)"});
+    }
+    t.times("loading the three sample bases at full capacity (300, 500, 500)", "samples/load_base",
+            "read() + memchr of the same three files", "samples/floor_read_memchr");
+    t.times("print_text of a full 80x43 screen, per frame", "draw/print_text_full_screen",
+            "memcpy of the frame's 224000 bytes", "draw/floor_memcpy_frame");
+    t.times("frame to window pixels (the window's conversion loop, 0xAARRGGBB), per frame",
+            "draw/frame_to_argb", "memcpy of the 896000 pixel bytes", "draw/floor_memcpy_argb");
+    t.times("SdlBackend::present of a changed frame under X (conversion, upload, scale, show)",
+            "draw/sdl_present", "memcpy of the 896000 pixel bytes", "draw/floor_memcpy_argb");
+    t.times("a whole replayed game in process (run_script: 15 questions, 3 lifelines, phone time-out)",
+            "game/in_process", "the same game as a zorvo-replay child process", "game/replay_child");
+    t.times("the same game as a zorvo-replay child process", "game/replay_child",
+            "zorvo-replay --help (start and exit only)", "game/replay_child_help");
+    t.memory("peak RSS of the replayed game (zorvo-replay child)", "game/replay_child",
+             "zorvo-replay --help", "game/replay_child_help");
+    if (extra_rows) read_extra_rows(*extra_rows, t);
+    t.print();
+    return 0;
+}

@@ -1,0 +1,260 @@
+// Reading bases: load_base over large generated bases and over the three sample bases,
+// each beside its floor, reading the same file in the same chunks and finding the line
+// breaks with memchr (the least any reader of these files must do).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bases/bases.h"
+#include "screen/cp866.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A directory of its own for the generated files, removed at exit.
+class Scratch {
+public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "zorvo-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::perror("zorvo_bench: mkdtemp");
+            std::exit(1);
+        }
+        path_ = pattern;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+const fs::path& scratch() {
+    static Scratch dir;
+    return dir.path();
+}
+
+// A small deterministic generator, so every run reads the same bytes.
+class Xorshift {
+public:
+    std::uint64_t next() {
+        s_ ^= s_ << 13;
+        s_ ^= s_ >> 7;
+        s_ ^= s_ << 17;
+        return s_;
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+
+private:
+    std::uint64_t s_ = 0x9E3779B97F4A7C15ull;
+};
+
+// Words of code page 866 Cyrillic letters, up to `length` bytes, with a comma now and then
+// (such fields are written between quotes).
+std::string words(Xorshift& r, int length) {
+    std::string text;
+    while (static_cast<int>(text.size()) < length) {
+        if (!text.empty()) text += r.below(12) == 0 ? ", " : " ";
+        const int n = 2 + r.below(9);
+        for (int i = 0; i < n; ++i) {
+            const int k = r.below(48);  // А..п then р..я
+            text += static_cast<char>(k < 32 ? 0x80 + k : 0xE0 + (k - 32));
+        }
+    }
+    text.resize(static_cast<std::size_t>(length));
+    while (text.back() == ' ' || text.back() == ',') text.pop_back();
+    return text;
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "zorvo_bench: cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
+// Appends one record's six encoded fields, separated by CR LF, after a line break unless
+// the base is still empty.
+void append(std::string& base, const std::array<std::string, 6>& fields) {
+    for (std::size_t f = 0; f < 6; ++f) {
+        if (!base.empty()) base += "\r\n";
+        std::optional<std::string> encoded = bases::encode_field(fields[f]);
+        if (!encoded) {
+            std::fprintf(stderr, "zorvo_bench: a generated text cannot be stored\n");
+            std::exit(1);
+        }
+        base += *encoded;
+    }
+}
+
+// A base of valid records of question-like lengths, `megabytes` million bytes or a little
+// more, generated once per size.
+const fs::path& generated_base(int megabytes) {
+    static std::map<int, fs::path> made;
+    auto it = made.find(megabytes);
+    if (it != made.end()) return it->second;
+    Xorshift r;
+    std::string base;
+    const std::size_t size = static_cast<std::size_t>(megabytes) * 1000000;
+    base.reserve(size + 512);
+    while (base.size() < size) {
+        std::array<std::string, 6> fields;
+        fields[0] = words(r, 25 + r.below(45)) + "?";
+        for (std::size_t a = 1; a <= 4; ++a) fields[a] = words(r, 4 + r.below(28));
+        fields[5] = std::string(1, static_cast<char>('a' + r.below(4)));
+        append(base, fields);
+    }
+    fs::path path = scratch() / ("generated-" + std::to_string(megabytes) + "mb.qzb");
+    write_file(path, base);
+    return made.emplace(megabytes, path).first->second;
+}
+
+// The floor: the file read in 64 KiB chunks, as the reader reads it, with every line
+// break found by memchr.
+std::size_t read_and_count_lines(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    static std::vector<char> buffer(64 * 1024);
+    std::size_t lines = 0;
+    ssize_t n;
+    while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) {
+        const char* p = buffer.data();
+        const char* end = p + n;
+        while (const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+            ++lines;
+            p = static_cast<const char*>(hit) + 1;
+        }
+    }
+    ::close(fd);
+    return lines;
+}
+
+double file_bytes(const fs::path& path) { return static_cast<double>(fs::file_size(path)); }
+
+void reader_load_base(benchmark::State& state, int megabytes) {
+    const fs::path& path = generated_base(megabytes);
+    std::size_t records = 0;
+    for (auto _ : state) {
+        auto loaded = bases::load_base(path, SIZE_MAX);
+        if (!loaded) {
+            state.SkipWithError(bases::message(loaded.error()).c_str());
+            break;
+        }
+        records = loaded->size();
+        // Freeing the records is the caller's business, not the reading's.
+        state.PauseTiming();
+        { auto gone = std::move(*loaded); }
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = file_bytes(path);
+    state.counters["records"] = static_cast<double>(records);
+}
+
+void reader_floor(benchmark::State& state, int megabytes) {
+    const fs::path& path = generated_base(megabytes);
+    for (auto _ : state) benchmark::DoNotOptimize(read_and_count_lines(path));
+    state.counters["bytes"] = file_bytes(path);
+}
+
+// The three sample bases as the build makes them, or made here from the same sources when
+// the build has not made them.
+const std::vector<fs::path>& sample_bases() {
+    static std::vector<fs::path> paths = [] {
+        std::vector<fs::path> found;
+        const char* env = std::getenv("ZORVO_BENCH_SAMPLES");
+        const fs::path dir = env && *env ? fs::path(env) : fs::path(ZORVO_SAMPLE_BASES);
+        for (int round = 1; round <= 3; ++round) found.push_back(dir / bases::base_path(round));
+        bool all = true;
+        for (const fs::path& p : found) all = all && fs::is_regular_file(p);
+        if (all) return found;
+        std::fprintf(stderr, "zorvo_bench: no sample bases in %s; making them from data/questions\n",
+                     dir.c_str());
+        found.clear();
+        for (int round = 1; round <= 3; ++round) {
+            std::ifstream in(fs::path(ZORVO_SOURCE_DIR) / "data/questions" / ("base" + std::to_string(round) + ".tsv"));
+            std::string line, base;
+            std::getline(in, line);  // the header
+            while (std::getline(in, line)) {
+                std::array<std::string, 6> fields;
+                std::stringstream tabs(line);
+                for (std::string& f : fields) {
+                    std::string utf8;
+                    std::getline(tabs, utf8, '\t');
+                    f = screen::utf8_to_cp866(utf8).value_or("?");
+                }
+                append(base, fields);
+            }
+            fs::path path = scratch() / bases::base_path(round);
+            write_file(path, base);
+            found.push_back(path);
+        }
+        return found;
+    }();
+    return paths;
+}
+
+void samples_load_base(benchmark::State& state) {
+    const auto& paths = sample_bases();
+    double bytes = 0, records = 0;
+    for (const auto& p : paths) bytes += file_bytes(p);
+    for (auto _ : state) {
+        records = 0;
+        for (int round = 1; round <= 3; ++round) {
+            auto loaded = bases::load_base(paths[static_cast<std::size_t>(round - 1)],
+                                           bases::game_capacities.of(round));
+            if (!loaded) {
+                state.SkipWithError(bases::message(loaded.error()).c_str());
+                return;
+            }
+            records += static_cast<double>(loaded->size());
+            benchmark::DoNotOptimize(loaded->data());
+        }
+    }
+    state.counters["bytes"] = bytes;
+    state.counters["records"] = records;
+}
+
+void samples_floor(benchmark::State& state) {
+    const auto& paths = sample_bases();
+    double bytes = 0;
+    for (const auto& p : paths) bytes += file_bytes(p);
+    for (auto _ : state)
+        for (const auto& p : paths) benchmark::DoNotOptimize(read_and_count_lines(p));
+    state.counters["bytes"] = bytes;
+}
+
+[[maybe_unused]] const bool registered = [] {
+    for (int mb : {5, 20, 50}) {
+        const std::string size = std::to_string(mb);
+        benchmark::RegisterBenchmark(("reader/load_base/" + size).c_str(), reader_load_base, mb)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("reader/floor_read_memchr/" + size).c_str(), reader_floor, mb)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("samples/load_base", samples_load_base)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("samples/floor_read_memchr", samples_floor)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    return true;
+}();
+
+}  // namespace

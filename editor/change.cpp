@@ -1,0 +1,172 @@
+// The change-question screens: the bases loaded again, the round choice, the browser over
+// the round-1 questions, and the change of the chosen record.
+#include <array>
+#include <string_view>
+
+#include "bases/bases.h"
+#include "editor/screens.h"
+#include "editor/text.h"
+#include "editor/widgets.h"
+#include "game/board.h"
+#include "screen/keys.h"
+
+namespace editor {
+
+namespace keys = screen::keys;
+using text::box_row;
+using text::print_at;
+
+namespace {
+
+constexpr std::array<std::u8string_view, 5> change_titles{
+    u8"║             Измените сам вопрос              ║", u8"║            Измените вариант A                ║",
+    u8"║            Измените вариант B                ║", u8"║            Измените вариант C                ║",
+    u8"║            Измените вариант D                ║"};
+
+void draw_frame_and_labels(Services& s) {
+    game::draw_answer_frame(s);
+    game::print_answer_labels(s);
+    s.set_colour(9);
+}
+
+// The box naming the browsed question, at rows 9 to 11.
+void print_chosen_box(Services& s, int number) {
+    print_at(s, 9, 25, u8"╔══════════════════════╗");
+    print_at(s, 10, 25, u8"║ Выбран вопрос:       ║");
+    print_at(s, 11, 25, u8"╚══════════════════════╝");
+    s.locate(10, 42);
+    s.print_number(number);
+}
+
+void show_question(Services& s, const EditorState& e) {
+    print_chosen_box(s, e.browsed_question);
+    print_at(s, 35, 3, text::blanks(67));
+    for (const auto& p : game::answer_positions) print_at(s, p.row, p.text_column, text::blanks(29));
+    // With no round-1 question the texts stay empty.
+    if (e.browsed_question <= e.loaded_count(1)) {
+        const bases::Record& record = e.loaded[0][static_cast<std::size_t>(e.browsed_question - 1)];
+        s.set_colour(15);
+        print_at(s, 35, 3, record.question());
+        for (int answer = 1; answer <= 4; ++answer) {
+            const auto& p = game::answer_position(answer);
+            print_at(s, p.row, p.text_column, record.answer(answer));
+        }
+    }
+    s.set_colour(9);
+}
+
+void back_step(Services& s, EditorState& e) {
+    if (e.browsed_question > 1) --e.browsed_question;
+    show_question(s, e);
+}
+
+void forward_step(Services& s, EditorState& e) {
+    if (e.browsed_question < e.loaded_count(1)) ++e.browsed_question;
+    show_question(s, e);
+}
+
+}  // namespace
+
+Screen change_question_start(Services& s, EditorState& e) {
+    s.clear_screen();
+    e.reload_for_change = 1;
+    return Screen::BaseLoading;
+}
+
+Screen round_choice(Services& s, EditorState& e) {
+    e.reload_for_change = 0;
+    s.clear_screen();
+    print_at(s, 3, 17, box_row(u8"╔", u8"═", u8"╗", 46));
+    print_at(s, 4, 17, box_row(u8"║", u8" ", u8"║", 46));
+    print_at(s, 5, 17, u8"║       Изменение существующих вопросов        ║");
+    print_at(s, 6, 17, box_row(u8"║", u8" ", u8"║", 46));
+    print_at(s, 7, 17, box_row(u8"╚", u8"═", u8"╝", 46));
+    print_at(s, 9, 17, box_row(u8"╔", u8"═", u8"╗", 46));
+    print_at(s, 10, 17, u8"║       Нажмите esc для возврата в меню        ║");
+    print_at(s, 11, 17, box_row(u8"╚", u8"═", u8"╝", 46));
+    print_at(s, 13, 17, box_row(u8"╔", u8"═", u8"╗", 46));
+    print_at(s, 14, 17, box_row(u8"║", u8" ", u8"║", 46));
+    print_at(s, 15, 17, u8"║          Выберите степень сложности          ║");
+    print_at(s, 16, 17, box_row(u8"║", u8" ", u8"║", 46));
+    print_at(s, 17, 17, box_row(u8"╚", u8"═", u8"╝", 46));
+    open_strip(s, e, round_strip, 1);
+    // `selection` keeps the chosen round for the browser's set-up.
+    return run_strip(s, e, round_strip) ? Screen::BrowserSetUp : Screen::EditorMenu;
+}
+
+Screen browser_set_up(Services& s, EditorState& e) {
+    s.clear_screen();
+    draw_frame_and_labels(s);
+    e.browsed_question = 1;
+    // Only round 1 can be browsed: rounds 2 and 3 load the bases again and ask anew.
+    return e.selection == 1 ? Screen::QuestionBrowser : Screen::ChangeQuestionStart;
+}
+
+Screen question_browser(Services& s, EditorState& e) {
+    print_at(s, 3, 17, box_row(u8"╔", u8"═", u8"╗", 46));
+    print_at(s, 4, 17, box_row(u8"║", u8" ", u8"║", 46));
+    print_at(s, 5, 17, u8"║     Выберите вопрос для редактирования!      ║");
+    print_at(s, 6, 17, box_row(u8"║", u8" ", u8"║", 46));
+    print_at(s, 7, 17, box_row(u8"╚", u8"═", u8"╝", 46));
+    back_step(s, e);
+    while (true) {
+        const std::string key = key_wait(s);
+        if (key == keys::esc) return Screen::MainMenu;
+        if (key == keys::down || key == keys::left) {
+            back_step(s, e);
+        } else if (key == keys::enter) {
+            // An empty round 1 has nothing to change: the screens start again.
+            return e.loaded_count(1) >= 1 ? Screen::ChangeQuestion : Screen::ChangeQuestionStart;
+        } else if (key == keys::up || key == keys::right) {
+            forward_step(s, e);
+        } else {
+            return Screen::QuestionBrowser;  // the title again and one question back
+        }
+    }
+}
+
+Screen change_question(Services& s, EditorState& e) {
+    const std::size_t number = static_cast<std::size_t>(e.browsed_question);
+    const bases::Record& current = e.loaded[0][number - 1];
+
+    s.clear_screen();
+    draw_frame_and_labels(s);
+    print_chosen_box(s, e.browsed_question);
+    for (std::size_t f = 0; f < record_fields.size(); ++f) {
+        const Field& field = record_fields[f];
+        print_at(s, field.row, field.offset + 1, current.fields[f].substr(0, static_cast<std::size_t>(field.maximum)));
+    }
+
+    bases::Record changed;
+    for (std::size_t f = 0; f < record_fields.size(); ++f) {
+        title_box(s, change_titles[f]);
+        auto typed = line_editor(s, record_fields[f], current.fields[f]);
+        if (!typed) return Screen::ChangeQuestionStart;
+        changed.fields[f] = std::move(*typed);
+    }
+
+    title_box(s, u8"║          Измените правильный ответ           ║");
+    // A letter other than a to d (a question the game cannot take) starts on A.
+    const std::string& letter = current.correct_letter();
+    const int start = letter.size() == 1 && letter[0] >= 'a' && letter[0] <= 'd' ? letter[0] - 'a' + 1 : 1;
+    open_strip(s, e, answer_strip, start);
+    const auto chosen = run_strip(s, e, answer_strip);
+    if (!chosen) return Screen::ChangeQuestionStart;
+    changed.fields[5] = std::string(1, static_cast<char>('a' + *chosen - 1));
+
+    // A record left as it was needs no rewrite of the base.
+    if (changed == current) return Screen::ChangeQuestionStart;
+    const auto path = bases::base_path(1);
+    const bases::Status replaced = bases::replace_record(path, number, changed);
+    if (!replaced) {
+        e.failure = replaced.error();
+        e.failure_note =
+            replaced.error().kind == bases::ErrorKind::NotFound
+                ? text::cp(u8"Изменение не сохранено: нет файла ") + path.string()
+                : text::cp(u8"Изменение не сохранено, файл ") + path.string() + text::cp(u8" не изменен");
+        return Screen::Failure;
+    }
+    return Screen::ChangeQuestionStart;
+}
+
+}  // namespace editor

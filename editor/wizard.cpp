@@ -1,0 +1,61 @@
+// The add-question wizard: drawn over the editor menu, it takes the five texts, the correct
+// letter and the round, and appends the record to that round's base.
+#include <array>
+#include <string_view>
+
+#include "bases/bases.h"
+#include "editor/screens.h"
+#include "editor/text.h"
+#include "editor/widgets.h"
+#include "game/board.h"
+
+namespace editor {
+
+namespace {
+
+constexpr std::array<std::u8string_view, 5> field_titles{
+    u8"║             Введите сам вопрос               ║", u8"║             Введите вариант A                ║",
+    u8"║             Введите вариант B                ║", u8"║             Введите вариант C                ║",
+    u8"║             Введите вариант D                ║"};
+
+}  // namespace
+
+Screen add_question_wizard(Services& s, EditorState& e) {
+    game::draw_answer_frame(s);
+    game::print_answer_labels(s);
+    s.set_colour(9);
+
+    // Nothing of an earlier run is carried over: every run starts with empty fields.
+    bases::Record record;
+    for (std::size_t f = 0; f < record_fields.size(); ++f) {
+        title_box(s, field_titles[f]);
+        auto typed = line_editor(s, record_fields[f], {});
+        if (!typed) return Screen::EditorMenu;
+        record.fields[f] = std::move(*typed);
+    }
+
+    title_box(s, u8"║          Выберите правильный ответ           ║");
+    open_strip(s, e, answer_strip, 1);
+    const auto letter = run_strip(s, e, answer_strip);
+    if (!letter) return Screen::EditorMenu;
+    record.fields[5] = std::string(1, static_cast<char>('a' + *letter - 1));
+
+    title_box(s, u8"║          Выберите степень сложности          ║");
+    open_strip(s, e, round_strip, 1);
+    const auto round = run_strip(s, e, round_strip);
+    if (!round) return Screen::EditorMenu;
+
+    const auto path = bases::base_path(*round);
+    const bases::Status appended = bases::append_record(path, record);
+    if (!appended) {
+        e.failure = appended.error();
+        e.failure_note = appended.error().kind == bases::ErrorKind::NotFound
+                             ? text::cp(u8"Вопрос не сохранен: нет файла ") + path.string()
+                             : text::cp(u8"Вопрос не сохранен, файл ") + path.string() + text::cp(u8" не изменен");
+        return Screen::Failure;
+    }
+    // The loaded bases stay as they were: the counts show the new question after the next load.
+    return Screen::EditorMenu;
+}
+
+}  // namespace editor

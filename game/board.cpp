@@ -1,0 +1,210 @@
+// The game board and the question cycle: draw_board, next_question, clear_question_area.
+#include "game/board.h"
+
+#include <algorithm>
+
+#include "game/rules.h"
+#include "game/screens.h"
+#include "game/text.h"
+
+namespace game {
+namespace {
+
+using text::blanks;
+using text::cp;
+
+constexpr int frame_colour = 9;
+constexpr int answer_blank_colour = 9;  // the answers' blanks are light blue, as the frame
+constexpr int label_colour = 14;
+constexpr int text_colour = 15;
+
+// Columns blanked by clear_question_area's fixed runs: 67 for the question, 29 per answer.
+constexpr int question_blanks = 67;
+constexpr int answer_blanks = 29;
+
+struct Line {
+    int x1, y1, x2, y2;
+};
+
+// The question frame: a long hexagon around text rows 34 to 36 with a stub to each edge.
+constexpr std::array<Line, 8> question_frame{{
+    {0, 274, 10, 274},
+    {10, 274, 25, 258},
+    {10, 274, 25, 290},
+    {620, 274, 635, 274},
+    {605, 258, 620, 274},
+    {605, 290, 620, 274},
+    {25, 258, 605, 258},
+    {25, 290, 605, 290},
+}};
+
+// One row of two answer hexagons joined by a short line, around centre line ym.
+void draw_answer_row(screen::Services& s, int ym) {
+    const int yt = ym - 6, yb = ym + 6;
+    const std::array<Line, 15> lines{{
+        {0, ym, 10, ym},
+        {10, ym, 18, yb},
+        {10, ym, 18, yt},
+        {18, yb, 282, yb},
+        {18, yt, 282, yt},
+        {290, ym, 306, ym},
+        {290, ym, 282, yb},
+        {290, ym, 282, yt},
+        {306, ym, 314, yb},
+        {306, ym, 314, yt},
+        {634, ym, 626, ym},
+        {626, ym, 618, yb},
+        {626, ym, 618, yt},
+        {618, yb, 314, yb},
+        {618, yt, 314, yt},
+    }};
+    for (const Line& l : lines) s.draw_line(l.x1, l.y1, l.x2, l.y2, frame_colour);
+}
+
+const char* const labels[4] = {"A:", "B:", "C:", "D:"};
+
+// Prints `text` at the cursor with a line break and records the cells it covers as text
+// `slot` of the question; a print that scrolls the picture moves the earlier records too.
+void print_recorded(screen::Services& s, GameState& g, int slot, const std::string& text) {
+    PrintCover cover = print_cover(s.display().cursor_row(), s.display().cursor_column(), text.size(), true);
+    s.print_text(text);
+    if (cover.scrolls > 0) {
+        for (auto& spans : g.question_cells) {
+            for (CellSpan& span : spans) span.row -= cover.scrolls;
+            std::erase_if(spans, [](const CellSpan& span) { return span.row < 1; });
+        }
+    }
+    g.question_cells[static_cast<std::size_t>(slot)] = std::move(cover.spans);
+}
+
+void print_money_line(screen::Services& s, long winnings) {
+    s.locate(2, 1);
+    s.print_text(cp(u8"Сейчас у вас "), false);
+    s.print_number(static_cast<double>(winnings), false);
+    s.print_text(cp(u8" р.") + blanks(9));
+}
+
+}  // namespace
+
+void draw_answer_frame(screen::Services& s) {
+    for (const Line& l : question_frame) s.draw_line(l.x1, l.y1, l.x2, l.y2, frame_colour);
+    draw_answer_row(s, 324);  // C and D
+    draw_answer_row(s, 307);  // A and B
+}
+
+void print_answer_label(screen::Services& s, int answer) {
+    const AnswerPosition& p = answer_position(answer);
+    s.locate(p.row, p.label_column);
+    s.set_colour(label_colour);
+    s.print_text(labels[answer - 1]);
+}
+
+void print_answer_labels(screen::Services& s) {
+    for (int answer = 1; answer <= 4; ++answer) print_answer_label(s, answer);
+}
+
+PrintCover print_cover(int row, int column, std::size_t length, bool line_break) {
+    // Rows are counted on past 43 as if the screen went on; the rows beyond are the scrolls.
+    int r = row, c = column;
+    std::vector<CellSpan> spans;
+    if (length > 0 && c != 1 && c + static_cast<long>(length) - 1 > screen::columns) {
+        ++r;
+        c = 1;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        if (c > screen::columns) {
+            ++r;
+            c = 1;
+        }
+        if (spans.empty() || spans.back().row != r)
+            spans.push_back({r, c, 1});
+        else
+            ++spans.back().length;
+        ++c;
+    }
+    if (line_break) ++r;
+    PrintCover cover;
+    cover.scrolls = std::max(0, r - screen::rows);
+    for (CellSpan span : spans) {
+        span.row -= cover.scrolls;
+        if (span.row >= 1) cover.spans.push_back(span);
+    }
+    return cover;
+}
+
+void blank_cells_beyond(screen::Services& s, const std::vector<CellSpan>& spans, int kept_row, int kept_first,
+                        int kept_last) {
+    auto blank = [&](int row, int first, int last) {
+        if (last < first) return;
+        s.locate(row, first);
+        s.print_text(blanks(last - first + 1), false);
+    };
+    for (const CellSpan& span : spans) {
+        const int first = span.column, last = span.column + span.length - 1;
+        if (span.row != kept_row) {
+            blank(span.row, first, last);
+            continue;
+        }
+        blank(span.row, first, std::min(last, kept_first - 1));
+        blank(span.row, std::max(first, kept_last + 1), last);
+    }
+}
+
+Screen draw_board(Services& s, GameState&) {
+    s.clear_screen();
+    draw_answer_frame(s);
+    return Screen::NextQuestion;
+}
+
+Screen next_question(Services& s, GameState& g) {
+    g.winnings = rules::prize(g.level);
+    if (rules::starts_round(g.level)) g.drawn_indices.clear();
+    const int round = g.round();
+    g.question_index = rules::draw_question_index(s, g.loaded_count[static_cast<std::size_t>(round - 1)], g.drawn_indices);
+    g.drawn_indices.push_back(g.question_index);
+
+    s.set_colour(text_colour);  // every text of the board is white but the labels
+    s.locate(3, 1);
+    s.print_text(cp(u8"Ваш уровень: "), false);
+    s.print_number(g.level, false);
+    s.print_text(blanks(18));
+
+    s.locate(1, 1);
+    s.print_text(cp(u8" Выбор варианта - A, B, C, D. Деньги - m, 50/50 - q, звонок - w, зал - e"));
+    print_money_line(s, g.winnings);
+
+    g.is_millionaire = 0;
+
+    const bases::Record& record = g.current_question();
+    for (auto& spans : g.question_cells) spans.clear();
+    s.locate(question_row, question_column);
+    s.set_colour(text_colour);
+    print_recorded(s, g, 0, record.question());
+    for (int answer = 1; answer <= 4; ++answer) {
+        print_answer_label(s, answer);
+        const AnswerPosition& p = answer_position(answer);
+        s.locate(p.row, p.text_column);
+        s.set_colour(text_colour);
+        print_recorded(s, g, answer, record.answer(answer));
+    }
+    return Screen::QuestionWait;
+}
+
+void clear_question_area(Services& s, GameState& g) {
+    s.locate(question_row, question_column);
+    s.print_text(blanks(question_blanks));
+    blank_cells_beyond(s, g.question_cells[0], question_row, question_column, question_column + question_blanks - 1);
+    for (int answer = 1; answer <= 4; ++answer) {
+        print_answer_label(s, answer);
+        const AnswerPosition& p = answer_position(answer);
+        s.locate(p.row, p.text_column);
+        s.set_colour(answer_blank_colour);
+        s.print_text(blanks(answer_blanks));
+        blank_cells_beyond(s, g.question_cells[static_cast<std::size_t>(answer)], p.row, p.text_column,
+                           p.text_column + answer_blanks - 1);
+    }
+    s.set_colour(text_colour);
+    for (auto& spans : g.question_cells) spans.clear();
+}
+
+}  // namespace game

@@ -1,0 +1,49 @@
+#include "game/lifeline_rules.h"
+
+#include <cmath>
+
+namespace game {
+
+namespace {
+// floor(u * n) + 1, kept within 1..n even for a value that rounds up to 1.
+int draw_one_of(double u, int n) {
+    const int r = static_cast<int>(std::floor(u * n)) + 1;
+    return r < 1 ? 1 : r > n ? n : r;
+}
+}  // namespace
+
+int answer_number(std::string_view correct_letter) {
+    if (correct_letter.size() != 1) return 0;
+    const int n = static_cast<unsigned char>(correct_letter[0]) - 96;
+    return n >= 1 && n <= 4 ? n : 0;
+}
+
+std::array<int, 2> fifty_fifty_keeps(int correct, const std::function<double()>& unit) {
+    if (correct >= 1 && correct <= 4) {
+        int r = draw_one_of(unit(), 4);
+        while (r == correct) r = draw_one_of(unit(), 4);
+        return {r, correct};
+    }
+    const int first = draw_one_of(unit(), 4);
+    int second = draw_one_of(unit(), 4);
+    while (second == first) second = draw_one_of(unit(), 4);
+    return {first, second};
+}
+
+int bar_column(int n) { return 50 + 5 * n; }
+
+std::array<int, 4> audience_top_rows(int correct, double u1, double u2, double u3) {
+    std::array<int, 4> tops{no_bar, no_bar, no_bar, no_bar};
+    if (correct < 1 || correct > 4) return tops;
+    const int t1 = draw_one_of(u1, 5) + 7;   // 8..12
+    const int t2 = draw_one_of(u2, 2) + 15;  // 16..17
+    const int t3 = draw_one_of(u3, 3) + 17;  // 18..20
+    const int t4 = t1 - t2 - t3 + 40;        // 11..18
+    const std::array<int, 4> in_order{t1, t2, t3, t4};
+    for (int i = 0; i < 4; ++i) tops[static_cast<std::size_t>((correct - 1 + i) % 4)] = in_order[static_cast<std::size_t>(i)];
+    return tops;
+}
+
+int refusal_number(double u) { return draw_one_of(u, 3); }
+
+}  // namespace game

@@ -1,0 +1,102 @@
+// The 50:50, the already-used notice and the audience chart. The telephone is in phone.cpp.
+#include <string>
+#include <vector>
+
+#include "game/board.h"
+#include "game/lifeline_rules.h"
+#include "game/lifeline_text.h"
+#include "game/screens.h"
+
+namespace game {
+
+using lifeline_text::blank_rows;
+using lifeline_text::print_at;
+using text::cp;
+using text::repeat;
+
+namespace {
+
+constexpr int answer_blank_width = 29;
+
+// The cells answer n covers on the board: as next_question recorded them, or, where it
+// recorded nothing, as printing the text at its place covers them.
+std::vector<CellSpan> answer_cells(const GameState& g, int n) {
+    const std::vector<CellSpan>& recorded = g.question_cells[static_cast<std::size_t>(n)];
+    const std::string& answer = g.current_question().answer(n);
+    if (!recorded.empty() || answer.empty()) return recorded;
+    const AnswerPosition& at = answer_position(n);
+    return print_cover(at.row, at.text_column, answer.size(), true).spans;
+}
+
+// Takes answer n off the board: the 29 cells of its place, as the board's own erase, and
+// every other cell that a longer text covers (a text too long for the rest of its row
+// stands from column 1 of the next row).
+void erase_answer(Services& s, const GameState& g, int n) {
+    const AnswerPosition& at = answer_position(n);
+    print_at(s, at.row, at.text_column, text::blanks(answer_blank_width));
+    blank_cells_beyond(s, answer_cells(g, n), at.row, at.text_column, at.text_column + answer_blank_width - 1);
+}
+
+// Shows answer n again in the cells where the board showed it. Printed span by span
+// without line breaks, so that a long text cannot scroll the board.
+void show_answer(Services& s, const GameState& g, int n) {
+    const std::string& answer = g.current_question().answer(n);
+    const std::vector<CellSpan> cells = answer_cells(g, n);
+    std::size_t shown = 0;
+    for (const CellSpan& span : cells) shown += static_cast<std::size_t>(span.length);
+    // Rows that scrolled off the top took the text's first characters with them.
+    std::size_t next = answer.size() > shown ? answer.size() - shown : 0;
+    for (const CellSpan& span : cells) {
+        s.locate(span.row, span.column);
+        s.print_text(answer.substr(next, static_cast<std::size_t>(span.length)), false);
+        next += static_cast<std::size_t>(span.length);
+    }
+}
+
+}  // namespace
+
+Screen run_fifty_fifty(Services& s, GameState& g) {
+    s.set_colour(15);
+    for (int n = 1; n <= 4; ++n) erase_answer(s, g, n);
+    const auto kept = fifty_fifty_keeps(answer_number(g.correct_letter), [&s] { return s.random_unit(); });
+    for (int n : kept) show_answer(s, g, n);
+    if (g.unlimited_lifelines != 1) g.fifty_used = 1;
+    return Screen::QuestionWait;
+}
+
+Screen show_used_notice(Services& s, GameState&) {
+    constexpr int column = 20;
+    print_at(s, 20, column, cp(u8"╔") + repeat(u8"═", 43) + cp(u8"╗"));
+    print_at(s, 21, column, cp(u8"║  Вы уже воспользовались этой подсказкой!  ║"));
+    print_at(s, 22, column, cp(u8"║           Нажмите любую клавишу!          ║"));
+    print_at(s, 23, column, cp(u8"╚") + repeat(u8"═", 43) + cp(u8"╝"));
+    s.wait_key();  // any key, extended keys included; it is not passed on
+    blank_rows(s, 20, 23, column, 45);
+    return Screen::QuestionWait;
+}
+
+Screen run_ask_the_audience(Services& s, GameState& g) {
+    constexpr int column = 54;
+    print_at(s, 5, column, cp(u8"╔════╤════╤════╤════╗"));
+    const std::string cells = cp(u8"║    │    │    │    ║");
+    const std::string separators = cp(u8"╟────┼────┼────┼────╢");
+    for (int row = 6; row <= 25; ++row) print_at(s, row, column, row % 2 == 0 ? cells : separators);
+    print_at(s, 26, column, cp(u8"║ A  │ B  │ C  │ D  ║"));
+    print_at(s, 27, column, cp(u8"╚════╧════╧════╧════╝"));
+
+    const double u1 = s.random_unit();
+    const double u2 = s.random_unit();
+    const double u3 = s.random_unit();
+    const auto tops = audience_top_rows(answer_number(g.correct_letter), u1, u2, u3);
+    const std::string bar = cp(u8"▓▓▓▓");
+    for (int n = 1; n <= 4; ++n)
+        for (int row = chart_bottom_row; row >= tops[static_cast<std::size_t>(n - 1)]; --row)
+            print_at(s, row, bar_column(n), bar);
+
+    s.wait_key();  // any key, extended keys included; it is not passed on
+    blank_rows(s, 5, 27, column, 21);
+    if (g.unlimited_lifelines != 1) g.audience_used = 1;
+    return Screen::QuestionWait;
+}
+
+}  // namespace game

@@ -1,0 +1,125 @@
+// The post-game menu and the Esc menu: a boxed list over the board, markers beside the
+// selected line, Up and Down to move (no wrap-around), Enter to choose.
+#include <array>
+
+#include "game/screens.h"
+#include "game/text.h"
+#include "screen/keys.h"
+
+namespace game {
+namespace {
+
+using text::blanks;
+using text::cp;
+
+constexpr int menu_column = 25;
+constexpr int right_marker_column = 54;
+
+// Shows the box and runs the selection; returns the chosen line (1..size of `lines`).
+int run_menu(Services& s, const std::vector<const char8_t*>& box, int lines) {
+    for (std::size_t i = 0; i < box.size(); ++i) {
+        s.locate(10 + static_cast<int>(i), menu_column);
+        s.print_text(cp(box[i]));
+    }
+    int menu_choice = 1;
+    while (true) {
+        // Both menus erase the markers of rows 14, 16 and 18.
+        for (int row = 14; row <= 18; row += 2) {
+            s.locate(row, menu_column);
+            s.print_text(" ");
+            s.locate(row, right_marker_column);
+            s.print_text(" ");
+        }
+        const int row = 12 + 2 * menu_choice;
+        s.locate(row, menu_column);
+        s.print_text("\x10");
+        s.locate(row, right_marker_column);
+        s.print_text("\x11");
+        s.locate(11, 49);
+        s.print_number(menu_choice);
+        while (true) {
+            const std::string key = s.wait_key();
+            if (key == screen::keys::down) {
+                if (menu_choice < lines) ++menu_choice;
+                break;
+            }
+            if (key == screen::keys::up) {
+                if (menu_choice > 1) --menu_choice;
+                break;
+            }
+            if (key == screen::keys::enter) return menu_choice;
+        }
+    }
+}
+
+// Removes the Esc menu: 47 blanks at column 20 of rows 10 to 23.
+void remove_menu_area(Services& s) {
+    for (int row = 10; row <= 23; ++row) {
+        s.locate(row, 20);
+        s.print_text(blanks(47));
+    }
+}
+
+void reset_for_new_game(GameState& g) {
+    g.phone_seconds = 30;
+    g.level = 0;
+    g.fifty_used = 0;
+    g.phone_used = 0;
+    g.audience_used = 0;
+}
+
+}  // namespace
+
+Screen post_game_menu(Services& s, GameState& g) {
+    const int choice = run_menu(s,
+                                {
+                                    u8"                       ┌───┐ ",
+                                    u8" ╔═════════════════════╡   ╞╗",
+                                    u8" ║                     └───┘║",
+                                    u8" ╠══════════════════════════╣",
+                                    u8" ║    Начать новую игру     ║",
+                                    u8" ╠══════════════════════════╣",
+                                    u8" ║          Выход           ║",
+                                    u8" ╚══════════════════════════╝",
+                                },
+                                2);
+    if (choice == 1) {
+        reset_for_new_game(g);
+        return Screen::DrawBoard;
+    }
+    if (g.is_millionaire == 1) g.winnings = 1000000;
+    print_result_line(s, 22, g.winnings);
+    s.wait_key();
+    return Screen::Exit;
+}
+
+Screen esc_menu(Services& s, GameState& g) {
+    const int choice = run_menu(s,
+                                {
+                                    u8"     ┌───────────────┐ ┌───┐ ",
+                                    u8" ╔═══╡ Вы нажали esc ╞═╡   ╞╗",
+                                    u8" ║   └───────────────┘ └───┘║",
+                                    u8" ╠══════════════════════════╣",
+                                    u8" ║     Продолжить игру      ║",
+                                    u8" ╠══════════════════════════╣",
+                                    u8" ║    Начать новую игру     ║",
+                                    u8" ╠══════════════════════════╣",
+                                    u8" ║          Выход           ║",
+                                    u8" ╚══════════════════════════╝",
+                                },
+                                3);
+    if (choice == 1) {
+        remove_menu_area(s);
+        return Screen::QuestionWait;
+    }
+    if (choice == 2) {
+        reset_for_new_game(g);
+        remove_menu_area(s);
+        return Screen::DrawBoard;
+    }
+    print_result_line(s, 24, g.winnings);
+    s.wait_key();
+    return Screen::Exit;
+}
+
+}  // namespace game

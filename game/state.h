@@ -1,0 +1,75 @@
+#pragma once
+// The game state: everything the game's screens share, in one place, for the whole run.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "bases/bases.h"
+#include "game/rules.h"
+
+namespace game {
+
+// The screens of the game. Each screen function draws, waits and returns the screen that
+// comes next; the program loops over them, so no screen calls another.
+enum class Screen {
+    Welcome,         // show_welcome
+    Rules,           // show_rules
+    DrawBoard,       // draw_board (then next_question)
+    NextQuestion,    // next_question
+    QuestionWait,    // question_wait
+    FiftyFifty,      // run_fifty_fifty
+    PhoneAFriend,    // run_phone_a_friend
+    AskTheAudience,  // run_ask_the_audience
+    UsedNotice,      // show_used_notice
+    FinishGame,      // finish_game
+    Millionaire,     // the millionaire box and its key wait
+    PostGameMenu,    // post_game_menu
+    EscMenu,         // esc_menu
+    Exit,            // the program ends with GameState::exit_status
+};
+
+// A run of cells on one text row (1-based row and first column).
+struct CellSpan {
+    int row = 0;
+    int column = 0;
+    int length = 0;
+    bool operator==(const CellSpan&) const = default;
+};
+
+// The texts of the question on the board: the question and the answers A to D.
+inline constexpr int question_texts = 5;
+
+struct GameState {
+    // The loaded questions of rounds 1 to 3 (index 0 = round 1) and their counts.
+    std::array<std::vector<bases::Record>, 3> questions;
+    std::array<int, 3> loaded_count{0, 0, 0};
+
+    int level = 0;          // questions answered correctly in this game, 0..15
+    long winnings = 0;      // roubles: the prize of `level` while playing, the amount paid at the end
+    int question_index = 0; // 1-based index of the current question in its round
+    std::string correct_letter;
+    std::string pressed_key;
+    std::vector<int> drawn_indices;  // indices drawn in the current round
+    int fifty_used = 0;
+    int phone_used = 0;
+    int audience_used = 0;
+    int unlimited_lifelines = 0;
+    int phone_seconds = 30;
+    int is_millionaire = 0;
+
+    int exit_status = 0;
+
+    // The cells each text of the current question covers on the screen (index 0 the
+    // question, 1 to 4 the answers A to D), as printed by next_question, so that
+    // clear_question_area can blank them all, however long the texts are.
+    std::array<std::vector<CellSpan>, question_texts> question_cells;
+
+    // Round of the question asked at `level` (1 to 3).
+    int round() const { return rules::round_of_level(level); }
+    // The record of the current question (round by `level`, record by `question_index`).
+    const bases::Record& current_question() const {
+        return questions[static_cast<std::size_t>(round() - 1)][static_cast<std::size_t>(question_index - 1)];
+    }
+};
+
+}  // namespace game

@@ -1,0 +1,125 @@
+#include "screen/frontend.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "screen/sdl/sdl_backend.h"
+
+#ifndef ZORVO_VERSION
+#error "ZORVO_VERSION must be defined by the build"
+#endif
+
+namespace screen {
+namespace {
+
+struct Options {
+    sdl::WindowOptions window;
+};
+
+void print_help(const ProgramInfo& info) {
+    std::printf(
+        "Usage: %.*s [OPTION]...\n"
+        "%.*s: %.*s.\n"
+        "\n"
+        "Options:\n"
+        "  --fullscreen            start in desktop fullscreen\n"
+        "  --aspect=4:3|square     the picture's shape: 4:3 as the display showed it\n"
+        "                          (the default), or square pixels\n"
+        "  --scale=sharp|nearest   sharp: crisp whole-pixel scaling, smoothed only for the\n"
+        "                          last fraction (the default); nearest: plain nearest pixel\n"
+        "  --help                  show this help and exit\n"
+        "  --version               show the version and exit\n"
+        "\n"
+        "In the window, Alt+Enter switches fullscreen on and off, and Print Screen (or\n"
+        "Ctrl+F5) saves the screen as %.*s-0001.png, %.*s-0002.png ... in the current\n"
+        "directory. Closing the window ends the program.\n",
+        static_cast<int>(info.name.size()), info.name.data(), static_cast<int>(info.name.size()), info.name.data(),
+        static_cast<int>(info.summary.size()), info.summary.data(), static_cast<int>(info.name.size()),
+        info.name.data(), static_cast<int>(info.name.size()), info.name.data());
+}
+
+// Reports a wrong command line the way command-line tools do; the caller exits with 2.
+int usage_error(const ProgramInfo& info, const std::string& message) {
+    std::fprintf(stderr, "%.*s: %s\nTry '%.*s --help' for more information.\n", static_cast<int>(info.name.size()),
+                 info.name.data(), message.c_str(), static_cast<int>(info.name.size()), info.name.data());
+    return 2;
+}
+
+// Parses the command line into `options`; an exit status when the program is not to run
+// (after --help, --version or a wrong option).
+std::optional<int> parse(const ProgramInfo& info, int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        // "--aspect=X" and "--aspect X" are the same, as with other programs.
+        auto value_of = [&](const std::string& option, std::string& value) {
+            if (arg.rfind(option + "=", 0) == 0) {
+                value = arg.substr(option.size() + 1);
+                return true;
+            }
+            if (arg == option && i + 1 < argc) {
+                value = argv[++i];
+                return true;
+            }
+            return false;
+        };
+        std::string value;
+        if (arg == "--help") {
+            print_help(info);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("%.*s %s\n", static_cast<int>(info.name.size()), info.name.data(), ZORVO_VERSION);
+            return 0;
+        } else if (arg == "--fullscreen") {
+            options.window.fullscreen = true;
+        } else if (value_of("--aspect", value)) {
+            if (value == "4:3") options.window.aspect = sdl::Aspect::FourThree;
+            else if (value == "square") options.window.aspect = sdl::Aspect::Square;
+            else return usage_error(info, "invalid --aspect '" + value + "' (choose 4:3 or square)");
+        } else if (value_of("--scale", value)) {
+            if (value == "sharp") options.window.scaling = sdl::Scaling::Sharp;
+            else if (value == "nearest") options.window.scaling = sdl::Scaling::Nearest;
+            else return usage_error(info, "invalid --scale '" + value + "' (choose sharp or nearest)");
+        } else if (arg == "--aspect" || arg == "--scale") {
+            return usage_error(info, "option '" + arg + "' requires a value");
+        } else if (arg.rfind("-", 0) == 0) {
+            return usage_error(info, "unrecognized option '" + arg + "'");
+        } else {
+            return usage_error(info, "unexpected argument '" + arg + "'");
+        }
+    }
+    return std::nullopt;
+}
+
+// Where no window can be opened. This is the place for a presenter that needs no
+// graphical display; until there is one, the program says why it cannot run.
+int run_without_window(const ProgramInfo& info, const std::string& reason) {
+    std::fprintf(stderr, "%.*s: cannot show the screen: %s\n", static_cast<int>(info.name.size()), info.name.data(),
+                 reason.c_str());
+    return 1;
+}
+
+int run_program(Backend& backend, const Program& program) {
+    Services services(backend);
+    try {
+        return program(services);
+    } catch (const ProgramEnd& end) {
+        return end.status;
+    }
+}
+
+}  // namespace
+
+int run_interactive(const ProgramInfo& info, int argc, char** argv, const Program& program) {
+    Options options;
+    options.window.name = std::string(info.name);
+    options.window.title = std::string(info.title);
+    if (auto status = parse(info, argc, argv, options)) return *status;
+
+    std::string error;
+    auto window = sdl::SdlBackend::open(options.window, error);
+    if (!window) return run_without_window(info, error);
+    return run_program(*window, program);
+}
+
+}  // namespace screen

@@ -1,0 +1,98 @@
+#include "screen/term/cell_art.h"
+
+#include "screen/cp866.h"
+
+namespace screen::term {
+namespace {
+
+// Codes whose glyph is empty: the character of code 0, the blank and the no-break blank.
+bool blank_code(std::uint8_t code) { return code == 0 || code == 32 || code == 255; }
+
+// Braille dot bits by dot row (0..3) and dot column (0..1).
+constexpr std::uint8_t braille_bit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+
+// The span of set bits of an 8-bit mask: first, last; count of set bits.
+struct Span {
+    int first = -1;
+    int last = -1;
+    int count = 0;
+};
+
+Span span_of(unsigned mask) {
+    Span s;
+    for (int i = 0; i < 8; ++i)
+        if (mask & (1u << i)) {
+            if (s.first < 0) s.first = i;
+            s.last = i;
+            ++s.count;
+        }
+    return s;
+}
+
+}  // namespace
+
+std::optional<TermCell> pixel_cell(const std::array<std::uint8_t, 64>& pixels, PixelStyle style) {
+    std::array<int, 16> tally{};
+    unsigned row_mask = 0;
+    unsigned column_mask = 0;
+    std::uint8_t dots = 0;
+    bool top = false, bottom = false, left = false, right = false;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const std::uint8_t p = pixels[static_cast<std::size_t>(y * 8 + x)] & 15;
+            if (p == 0) continue;
+            ++tally[p];
+            row_mask |= 1u << y;
+            column_mask |= 1u << x;
+            dots |= braille_bit[y / 2][x / 4];
+            (y < 4 ? top : bottom) = true;
+            (x < 4 ? left : right) = true;
+        }
+    if (row_mask == 0) return std::nullopt;
+
+    TermCell cell;
+    for (std::uint8_t c = 1; c < 16; ++c)
+        if (tally[c] > tally[cell.colour]) cell.colour = c;
+
+    const Span rows_lit = span_of(row_mask);
+    const Span columns_lit = span_of(column_mask);
+    if (rows_lit.last - rows_lit.first <= 1 && columns_lit.count >= 6) {
+        cell.ch = U'─';
+    } else if (columns_lit.last - columns_lit.first <= 1 && rows_lit.count >= 6) {
+        cell.ch = U'│';
+    } else if (style == PixelStyle::Braille) {
+        cell.ch = 0x2800 + dots;
+    } else if ((top != bottom) && left && right) {
+        cell.ch = top ? U'▀' : U'▄';
+    } else if ((left != right) && top && bottom) {
+        cell.ch = left ? U'▌' : U'▐';
+    } else if (tally[cell.colour] <= 4) {
+        cell.ch = U'·';  // a few pixels: a dot rather than a block
+    } else {
+        cell.ch = U'▒';
+    }
+    return cell;
+}
+
+Grid compose(const Display& display, PixelStyle style) {
+    Grid grid;
+    const std::uint8_t* frame = display.frame();
+    std::array<std::uint8_t, 64> pixels{};
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= columns; ++c) {
+            TermCell& out = grid[static_cast<std::size_t>((r - 1) * columns + (c - 1))];
+            const Cell& cell = display.cell(r, c);
+            if (cell.used && !blank_code(cell.ch)) {
+                out = {cp866_to_unicode(cell.ch), cell.colour};
+                continue;
+            }
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    pixels[static_cast<std::size_t>(y * 8 + x)] =
+                        frame[static_cast<std::size_t>(((r - 1) * 8 + y) * width + (c - 1) * 8 + x)];
+            if (auto art = pixel_cell(pixels, style)) out = *art;
+        }
+    return grid;
+}
+
+}  // namespace screen::term

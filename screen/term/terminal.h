@@ -1,0 +1,22 @@
+#pragma once
+// Running a program in the terminal it was started from, for machines without a
+// graphical display and sessions over ssh.
+#include "screen/frontend.h"
+#include "screen/services.h"
+
+namespace screen::term {
+
+// Runs `program` in the terminal on standard input and output: keys read raw, the screen
+// drawn on the terminal's alternate screen with the cursor hidden. The terminal is put
+// back as it was however the program ends: by returning, by ProgramEnd, by an exception
+// (which then goes on), by Ctrl+C (status 130) or by a signal that ends the process
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT). Ctrl+Z
+// suspends it as usual. Returns the program's exit status; 1, after a message on standard
+// error, when there is no terminal to run in.
+int run_in_terminal(const ProgramInfo& info, const Program& program);
+
+// True when standard input and output are a terminal that can show the screen (one that
+// can place the cursor: not TERM=dumb).
+bool usable();
+
+}  // namespace screen::term

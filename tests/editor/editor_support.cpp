@@ -1,0 +1,160 @@
+#include "editor_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "editor/editor.h"
+#include "screen/cp866.h"
+#include "screen/replay/replay_backend.h"
+
+namespace editor_testing {
+
+namespace {
+
+std::u32string to_u32(const std::string& utf8) {
+    std::u32string out;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        auto ch = screen::next_utf8(utf8, pos);
+        if (!ch) throw std::runtime_error("the grid is not UTF-8");
+        out += *ch;
+    }
+    return out;
+}
+
+// Splits text grids (43 lines each) as the `screen` lines print them.
+std::vector<Grid> grids(const std::string& text) {
+    std::vector<Grid> out;
+    std::istringstream in(text);
+    std::string line;
+    Grid current;
+    while (std::getline(in, line)) {
+        current.push_back(to_u32(line));
+        if (current.size() == 43) {
+            out.push_back(std::move(current));
+            current.clear();
+        }
+    }
+    return out;
+}
+
+std::size_t key_count(const std::string& script) {
+    std::istringstream in(script);
+    std::size_t n = 0;
+    for (const auto& line : screen::replay::parse_script(in)) n += line.keys.size();
+    return n;
+}
+
+// A replay back end that runs an action once a given number of keys was taken.
+class HookedBackend : public screen::Backend {
+public:
+    HookedBackend(screen::Backend& inner, std::size_t after, std::function<void()> action)
+        : inner_(inner), after_(after), action_(std::move(action)) {}
+    void present(const screen::Display& d) override { inner_.present(d); }
+    std::string get_key(double deadline) override {
+        if (taken_ == after_ && action_) {
+            action_();
+            action_ = nullptr;
+        }
+        std::string key = inner_.get_key(deadline);
+        if (!key.empty()) ++taken_;
+        return key;
+    }
+    void sleep_until(double deadline) override { inner_.sleep_until(deadline); }
+    double monotonic() override { return inner_.monotonic(); }
+    double clock_seconds() override { return inner_.clock_seconds(); }
+
+private:
+    screen::Backend& inner_;
+    std::size_t taken_ = 0;
+    std::size_t after_;
+    std::function<void()> action_;
+};
+
+void keep_last(EditorRun& run, const screen::Services& s) {
+    run.last = grids(s.display().text_grid()).at(0);
+    run.frame.assign(s.display().frame(), s.display().frame() + screen::width * screen::height);
+    run.used.clear();
+    for (int r = 1; r <= screen::rows; ++r)
+        for (int c = 1; c <= screen::columns; ++c) run.used.push_back(s.display().cell(r, c).used);
+}
+
+}  // namespace
+
+EditorRun edit(const std::string& script) {
+    EditorRun run;
+    run.result = screen::replay::run_script(editor::run, script, 43200.0,
+                                            [&](screen::Services& s) { keep_last(run, s); });
+    EXPECT_TRUE(run.result.error.empty()) << run.result.error;
+    run.screens = grids(run.result.output);
+    return run;
+}
+
+EditorRun edit_with(const std::string& before, const std::function<void()>& action, const std::string& after) {
+    EditorRun run;
+    std::ostringstream out;
+    std::istringstream in(before + after);
+    screen::replay::ReplayBackend replay(screen::replay::parse_script(in), out);
+    HookedBackend hooked(replay, key_count(before), action);
+    screen::Services services(hooked);
+    try {
+        run.result.status = editor::run(services);
+        replay.finish(services.display());
+    } catch (const screen::ProgramEnd& end) {
+        run.result.status = end.status;
+    } catch (const screen::replay::ScriptExhausted&) {
+        run.result.still_waiting = true;
+    }
+    keep_last(run, services);
+    run.result.output = out.str();
+    run.screens = grids(run.result.output);
+    return run;
+}
+
+std::string cells(const Grid& grid, int row, int column, int length) {
+    const std::u32string& line = grid.at(static_cast<std::size_t>(row - 1));
+    std::string out;
+    for (int c = column; c < column + length && c <= 80; ++c) screen::append_utf8(out, line.at(static_cast<std::size_t>(c - 1)));
+    return out;
+}
+
+std::string trimmed(const Grid& grid, int row) {
+    std::string out = cells(grid, row, 1, 80);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+std::string keys(const std::string& name, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "key " + name + "\n";
+    return out;
+}
+
+std::string type(const std::string& text) { return "type " + text + "\n"; }
+
+std::string field(const std::string& text) { return (text.empty() ? std::string() : type(text)) + keys("Enter"); }
+
+std::string whole_question(const Fields& texts, int letter, int round) {
+    std::string out;
+    for (std::size_t f = 0; f < 5; ++f) out += field(texts.at(f));
+    return out + keys("Right", letter - 1) + keys("Enter") + keys("Right", round - 1) + keys("Enter");
+}
+
+void write_standard_bases() {
+    testing_support::write_base("base1.qzb", testing_support::numbered_records(4));
+    testing_support::write_base("base2.qzb", testing_support::numbered_records(2, "b", "Второй"));
+    testing_support::write_file("base3.qzb", "");
+}
+
+bases::Record record(const Fields& texts) {
+    bases::Record r;
+    for (std::size_t f = 0; f < 6; ++f) {
+        auto converted = screen::utf8_to_cp866(texts.at(f));
+        if (!converted) throw std::runtime_error("not code page 866: " + texts.at(f));
+        r.fields[f] = *converted;
+    }
+    return r;
+}
+
+}  // namespace editor_testing

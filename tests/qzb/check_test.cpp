@@ -1,0 +1,210 @@
+#include "tools/qzb/check.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <set>
+
+#include "fixtures.h"
+
+namespace {
+
+using qzb::Check;
+using qzb::Severity;
+using namespace qzb_test;
+
+std::string with(std::function<void(std::vector<Texts>&)> change, std::vector<Texts> texts = six()) {
+    change(texts);
+    return base(texts);
+}
+
+std::string repeat(std::size_t n, const char* utf8_char) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += utf8_char;
+    return out;
+}
+
+// The base of six() with record 2's answer A "Париж, Франция" written bare: the comma splits it.
+std::string comma_split() {
+    std::string quoted = with([](auto& t) { t[1][1] = "Париж, Франция"; });
+    std::string bare = quoted;
+    std::string q = "\"" + cp("Париж, Франция") + "\"";
+    bare.replace(bare.find(q), q.size(), cp("Париж, Франция"));
+    return bare;
+}
+
+struct Case {
+    const char* name;
+    Check check;
+    bool trips;
+    std::string bytes;
+    std::optional<int> round = std::nullopt;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+bool is_error(Check c) {
+    return c == Check::DamagedTail || c == Check::BlankTail || c == Check::BadLetter || c == Check::TooFew;
+}
+
+std::vector<Case> cases() {
+    const std::string good = base(six());
+    return {
+        {"damaged tail: a record cut after two fields", Check::DamagedTail, true, good + cp("\r\nВопрос?\r\nДа")},
+        {"damaged tail: a Ctrl-Z inside a record", Check::DamagedTail, true,
+         good.substr(0, good.size() - 10) + "\x1a" + good.substr(good.size() - 10)},
+        {"damaged tail: none in a sound base", Check::DamagedTail, false, good},
+        {"blank tail: an empty line after the last letter", Check::BlankTail, true, good + "\r\n\r\n"},
+        {"blank tail: blanks on a line of their own", Check::BlankTail, true, good + "\r\n   "},
+        {"blank tail: one line break after the last letter is fine", Check::BlankTail, false, good + "\r\n"},
+        {"blank tail: blanks after the letter on its line are fine", Check::BlankTail, false, good + "   "},
+        {"letter: e", Check::BadLetter, true, with([](auto& t) { t[2][5] = "e"; })},
+        {"letter: upper case B", Check::BadLetter, true, with([](auto& t) { t[2][5] = "B"; })},
+        {"letter: a to d", Check::BadLetter, false, good},
+        {"too few: 5 records", Check::TooFew, true, base(many(5))},
+        {"too few: an empty base", Check::TooFew, true, ""},
+        {"too few: 6 records", Check::TooFew, false, good},
+        {"too long: a question of 70", Check::TooLong, true, with([](auto& t) { t[0][0] = repeat(70, "я"); })},
+        {"too long: answer B of 36", Check::TooLong, true, with([](auto& t) { t[0][2] = repeat(36, "б"); })},
+        {"too long: a question of 69", Check::TooLong, false, with([](auto& t) { t[0][0] = repeat(69, "я"); })},
+        {"too long: answer D of 35", Check::TooLong, false, with([](auto& t) { t[0][4] = repeat(35, "д"); })},
+        {"board: a question of 68", Check::BoardClear, true, with([](auto& t) { t[0][0] = repeat(68, "я"); })},
+        {"board: answer A of 30", Check::BoardClear, true, with([](auto& t) { t[0][1] = repeat(30, "а"); })},
+        {"board: a question of 67", Check::BoardClear, false, with([](auto& t) { t[0][0] = repeat(67, "я"); })},
+        {"board: answer C of 29", Check::BoardClear, false, with([](auto& t) { t[0][3] = repeat(29, "в"); })},
+        {"comma split: a bare comma shifts the fields", Check::CommaSplit, true, comma_split()},
+        {"comma split: the same text quoted", Check::CommaSplit, false, with([](auto& t) { t[1][1] = "Париж, Франция"; })},
+        {"comma split: one record a line, comma-separated", Check::CommaSplit, false,
+         cp("Да?,да,нет,может,никогда,a\r\nНет?,да,нет,может,никогда,b\r\n") + good},
+        {"duplicate: case, blanks and punctuation differ", Check::Duplicate, true,
+         with([](auto& t) { t[5][0] = "сколько  дней в ВИСОКОСНОМ году"; })},
+        {"duplicate: ё and е", Check::Duplicate, true,
+         with([](auto& t) { t[0][0] = "Что такое ёж?"; t[5][0] = "Что такое еж?"; })},
+        {"duplicate: different questions", Check::Duplicate, false, good},
+        {"same answers: case and a full stop differ", Check::SameAnswers, true,
+         with([](auto& t) { t[1][3] = "париж."; })},
+        {"same answers: 1,5 and 15 differ", Check::SameAnswers, false,
+         with([](auto& t) { t[5][1] = "1,5"; t[5][2] = "15"; })},
+        {"latin: a Latin C in a Cyrillic word", Check::LatinLookAlike, true,
+         with([](auto& t) { t[1][0] = "Cтолица Франции?"; })},
+        {"latin: a Latin o in an answer", Check::LatinLookAlike, true, with([](auto& t) { t[2][2] = "Дeсять"; })},
+        {"latin: Latin and Cyrillic words apart", Check::LatinLookAlike, false,
+         with([](auto& t) { t[1][0] = "Что такое IP-адрес и TCP?"; })},
+        {"capacity: 301 records in round 1", Check::OverCapacity, true, base(many(301)), 1},
+        {"capacity: 301 records of an unnamed base", Check::OverCapacity, true, base(many(301))},
+        {"capacity: 300 records in round 1", Check::OverCapacity, false, base(many(300)), 1},
+        {"capacity: 301 records in round 2", Check::OverCapacity, false, base(many(301)), 2},
+        {"uneven: every letter a", Check::UnevenLetters, true,
+         with([](auto& t) { for (auto& r : t) r[5] = "a"; })},
+        {"uneven: 2 2 1 1", Check::UnevenLetters, false, good},
+        {"empty: answer C", Check::EmptyText, true, with([](auto& t) { t[3][3] = ""; })},
+        {"empty: an empty line as the question", Check::EmptyText, true,
+         cp("\r\nа\r\nб\r\nв\r\nг\r\na\r\n") + good},
+        {"empty: none", Check::EmptyText, false, good},
+        {"control: a tab inside an answer", Check::ControlChar, true, with([](auto& t) { t[0][1] = "36\t5"; })},
+        {"control: a line break inside a quoted question", Check::ControlChar, true,
+         with([](auto& t) { t[0][0] = "Сколько\r\nдней?"; })},
+        {"control: none", Check::ControlChar, false, good},
+        {"joined lines: a line ending in LF alone", Check::JoinedLines, true,
+         [] {
+             std::string b = base(six());
+             b.replace(b.find("\r\n"), 2, "\n");
+             return b;
+         }()},
+        {"joined lines: none", Check::JoinedLines, false, good},
+        {"after Ctrl-Z: text never read", Check::HiddenAfterCtrlZ, true, good + "\x1a" + cp("\r\nЕщё вопрос?")},
+        {"after Ctrl-Z: a lone Ctrl-Z at the end", Check::HiddenAfterCtrlZ, false, good + "\x1a"},
+    };
+}
+
+class Checks : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Checks, TripsOnlyWhereItShould) {
+    const Case& c = GetParam();
+    std::vector<qzb::Finding> findings = qzb::check_base(c.bytes, "base.qzb", c.round);
+    bool found = false;
+    for (const qzb::Finding& f : findings) {
+        if (f.check != c.check) continue;
+        found = true;
+        EXPECT_EQ(f.severity, is_error(c.check) ? Severity::Error : Severity::Warning) << f.message;
+    }
+    EXPECT_EQ(found, c.trips);
+}
+
+INSTANTIATE_TEST_SUITE_P(Qzb, Checks, ::testing::ValuesIn(cases()), [](const auto& p) {
+    std::string name = std::to_string(p.index) + "_";
+    for (char c : std::string(p.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+TEST(Check, FixturesReadAsTheProgramsReadThem) {
+    for (const Case& c : cases()) expect_read_as_the_programs_do(c.bytes, c.name);
+}
+
+TEST(Check, SoundBaseHasNoFindings) {
+    EXPECT_TRUE(qzb::check_base(base(six()), "base1.qzb", 1).empty());
+    EXPECT_TRUE(qzb::check_base(base(many(300)), "base1.qzb", 1).empty());
+}
+
+TEST(Check, ReportsRecordLineAndByte) {
+    std::string bytes = with([](auto& t) { t[2][5] = "x"; });
+    auto findings = qzb::check_base(bytes, "base1.qzb", 1);
+    ASSERT_EQ(findings.size(), 1u);
+    std::size_t offset = bytes.find("\r\nx") + 2;
+    qzb::Lines lines(bytes);
+    EXPECT_EQ(qzb::format_finding("base1.qzb", lines, findings[0]),
+              "base1.qzb:18: record 3 (byte " + std::to_string(offset) +
+                  "): error: the correct letter is \"x\": it must be a, b, c or d, or the game never accepts an "
+                  "answer to this question");
+}
+
+TEST(Check, DamagedTailStartsWhereTheUnfinishedRecordDoes) {
+    std::string good = base(six());
+    std::string bytes = good + cp("\r\nВопрос?\r\nДа");
+    auto findings = qzb::check_base(bytes, "base1.qzb", 1);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].record, 7u);
+    EXPECT_EQ(findings[0].offset, good.size() + 2);
+    EXPECT_NE(findings[0].message.find("after 2 of its 6 fields"), std::string::npos);
+    EXPECT_NE(findings[0].message.find("\"Input past end of file\" (at byte " + std::to_string(bytes.size()) + ")"),
+              std::string::npos);
+}
+
+TEST(Check, CommaSplitNamesTheLineWithTheComma) {
+    for (const qzb::Finding& f : qzb::check_base(comma_split(), "base1.qzb", 1)) {
+        if (f.check != Check::CommaSplit) continue;
+        EXPECT_EQ(f.record, 2u);
+        EXPECT_NE(f.message.find("line 8 holds a comma outside double quotes"), std::string::npos) << f.message;
+        return;
+    }
+    FAIL() << "no comma split found";
+}
+
+TEST(Check, DuplicatesAcrossBasesOfOneRun) {
+    qzb::SeenQuestions seen;
+    EXPECT_TRUE(qzb::check_base(base(six()), "base1.qzb", 1, &seen).empty());
+    auto second = six();
+    for (std::size_t i = 0; i < 5; ++i) second[i][0] = "Другой вопрос " + std::to_string(i) + "?";
+    auto findings = qzb::check_base(base(second), "base2.qzb", 2, &seen);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].check, Check::Duplicate);
+    EXPECT_NE(findings[0].message.find("base1.qzb record 6 (line 31)"), std::string::npos) << findings[0].message;
+}
+
+TEST(Check, UnevenMeansMoreThanTwoPlusATwentiethApart) {
+    EXPECT_FALSE(qzb::uneven({18, 17, 17, 18}));
+    EXPECT_FALSE(qzb::uneven({21, 16, 16, 17}));  // 70 records, 5 apart
+    EXPECT_TRUE(qzb::uneven({21, 15, 17, 17}));   // 6 apart
+    EXPECT_FALSE(qzb::uneven({3, 1, 1, 1}));
+    EXPECT_TRUE(qzb::uneven({3, 0, 2, 1}));
+}
+
+TEST(Check, RoundFromTheFileName) {
+    EXPECT_EQ(qzb::round_of_name("data/base2.qzb"), 2);
+    EXPECT_EQ(qzb::round_of_name("BASE3.QZB"), 3);
+    EXPECT_EQ(qzb::round_of_name("base4.qzb"), std::nullopt);
+    EXPECT_EQ(qzb::round_of_name("mybase1.qzb"), std::nullopt);
+}
+
+}  // namespace

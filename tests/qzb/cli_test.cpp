@@ -1,0 +1,201 @@
+#include "tools/qzb/cli.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "fixtures.h"
+
+namespace {
+
+using namespace qzb_test;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome call(std::vector<std::string> args, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    int status = qzb::run(args, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+struct Usage {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;  // a part of the message on standard error
+};
+
+void PrintTo(const Usage& u, std::ostream* os) { *os << u.name; }
+
+class UsageErrors : public ::testing::TestWithParam<Usage> {};
+
+TEST_P(UsageErrors, ExitTwoWithAMessage) {
+    const Usage& u = GetParam();
+    Outcome r = call(u.args);
+    EXPECT_EQ(r.status, qzb::exit_usage);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(u.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("qzb --help"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Qzb, UsageErrors,
+    ::testing::Values(Usage{"nothing", {}, "a command is needed"},
+                      Usage{"unknown command", {"verify", "a.qzb"}, "unknown command \"verify\""},
+                      Usage{"unknown option", {"check", "--fast", "a.qzb"}, "unknown option \"--fast\""},
+                      Usage{"an option first", {"--frob"}, "unknown option \"--frob\""},
+                      Usage{"no base", {"check"}, "needs a base"},
+                      Usage{"two bases to export", {"export", "a.qzb", "b.qzb"}, "takes one file"},
+                      Usage{"an option the command lacks", {"list", "--format", "json", "a.qzb"},
+                            "takes no option --format"},
+                      Usage{"a missing value", {"export", "a.qzb", "--format"}, "needs a value"},
+                      Usage{"an unknown format", {"export", "--format=xml", "a.qzb"}, "unknown format \"xml\""},
+                      Usage{"an unknown encoding", {"import", "a.tsv", "-o", "b.qzb", "--encoding", "koi8"},
+                            "unknown encoding"},
+                      Usage{"round 4", {"check", "--round", "4", "a.qzb"}, "must be 1, 2 or 3"},
+                      Usage{"import without -o", {"import", "a.tsv"}, "needs -o BASE"},
+                      Usage{"import of an unknown kind", {"import", "a.txt", "-o", "b.qzb"}, "give --format"},
+                      Usage{"import from stdin without a format", {"import", "-", "-o", "b.qzb"}, "give --format"}),
+    [](const auto& p) { return "usage_" + std::to_string(p.index); });
+
+TEST(Cli, HelpAndVersion) {
+    Outcome help = call({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: qzb COMMAND", 0), 0u);
+    EXPECT_EQ(call({"check", "--help"}).out, help.out);
+    Outcome version = call({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "qzb 1.0.0\n");
+}
+
+TEST(Cli, CheckSoundAndBrokenBases) {
+    TempDir dir;
+    std::string good = dir.file("base1.qzb");
+    std::string bad = dir.file("base2.qzb");
+    write(good, base(six()));
+    auto texts = six();
+    texts[3][5] = "D";
+    write(bad, base(texts) + "\r\n\r\n");
+
+    Outcome ok = call({"check", good});
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.err, "");
+    EXPECT_EQ(ok.out, good + ": 6 records, no problems\n");
+
+    Outcome r = call({"check", bad, dir.file("missing.qzb")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(bad + ":24: record 4 (byte "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("error: the correct letter is \"D\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(bad + ":37: byte "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("error: an empty line after the last record"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missing.qzb: error: cannot read: No such file or directory"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(bad + ": 6 records, 2 errors, 0 warnings\n"), std::string::npos) << r.out;
+}
+
+TEST(Cli, ImportCheckExportListStats) {
+    TempDir dir;
+    std::string tsv = dir.file("q.tsv");
+    std::string qzb = dir.file("base1.qzb");
+    write(tsv, qzb::export_records(records(six()), qzb::Format::Tsv));
+
+    Outcome imported = call({"import", tsv, "-o", qzb});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(read(qzb), base(six()));
+    EXPECT_EQ(call({"check", qzb}).status, 0);
+
+    Outcome exported = call({"export", qzb});
+    EXPECT_EQ(exported.status, 0);
+    EXPECT_EQ(exported.out, read(tsv));
+    std::string json = dir.file("out.json");
+    ASSERT_EQ(call({"export", qzb, "-o", json}).status, 0);  // the format from the extension
+    EXPECT_EQ(read(json), qzb::export_records(records(six()), qzb::Format::Json));
+    Outcome from_stdin = call({"import", "-", "--format", "json", "-o", dir.file("again.qzb")}, read(json));
+    ASSERT_EQ(from_stdin.status, 0) << from_stdin.err;
+    EXPECT_EQ(read(dir.file("again.qzb")), base(six()));
+
+    Outcome list = call({"list", qzb});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out.substr(0, list.out.find("\n\n")),
+              "1. Сколько дней в високосном году?\n     A: 365\n   * B: 366\n     C: 364\n     D: 367");
+
+    Outcome stats = call({"stats", qzb});
+    EXPECT_EQ(stats.status, 0);
+    EXPECT_NE(stats.out.find("6 records (round 1: the game holds 300, the editor 300)"), std::string::npos) << stats.out;
+    EXPECT_NE(stats.out.find("correct letters: a 2 (33%), b 2 (33%), c 1 (17%), d 1 (17%)\n"), std::string::npos)
+        << stats.out;
+}
+
+TEST(Cli, RefusedImportLeavesTheBaseAlone) {
+    TempDir dir;
+    std::string tsv = dir.file("q.tsv");
+    std::string qzb = dir.file("base1.qzb");
+    write(qzb, "old bytes");
+    write(tsv, "question\ta\tb\tc\td\tcorrect\nКто — автор?\tа\tб\tв\tг\tb\n");
+    Outcome r = call({"import", tsv, "-o", qzb});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(tsv + ":2:5: error: \"—\" (U+2014) is not in code page 866"), std::string::npos) << r.err;
+    EXPECT_EQ(read(qzb), "old bytes");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // no file left behind
+}
+
+TEST(Cli, TsvExportRefusesLineBreaksAndSuggestsAnother) {
+    TempDir dir;
+    std::string qzb = dir.file("base1.qzb");
+    auto texts = six();
+    texts[1][2] = "две\r\nстроки";
+    write(qzb, base(texts));
+    Outcome r = call({"export", qzb, "-o", dir.file("out.tsv")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("record 2 (byte "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--format csv or --format json"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.tsv")));
+    EXPECT_EQ(call({"export", qzb, "--format", "csv"}).status, 0);
+}
+
+TEST(Cli, ExportOfADamagedBaseKeepsTheCompleteRecords) {
+    TempDir dir;
+    std::string qzb = dir.file("base1.qzb");
+    write(qzb, base(six()) + cp("\r\nНедописанный вопрос?\r\nДа"));
+    Outcome r = call({"export", qzb});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, qzb::export_records(records(six()), qzb::Format::Tsv));
+    EXPECT_NE(r.err.find("record 7 (byte "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("exported the 6 complete records before it"), std::string::npos) << r.err;
+}
+
+// The built program, for the exit statuses a shell sees.
+int program(const std::string& args) {
+    std::string command = std::string(ZORVO_BINARY_DIR) + "/qzb " + args + " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Program, ExitStatuses) {
+    TempDir dir;
+    write(dir.file("base1.qzb"), base(six()));
+    write(dir.file("base2.qzb"), base(six()).substr(0, 20));
+    EXPECT_EQ(program("--version"), 0);
+    EXPECT_EQ(program("check " + dir.file("base1.qzb")), 0);
+    EXPECT_EQ(program("check " + dir.file("base2.qzb")), 1);
+    EXPECT_EQ(program("check"), 2);
+    EXPECT_EQ(program("frobnicate"), 2);
+}
+
+TEST(Program, MessagesGoToStandardError) {
+    TempDir dir;
+    write(dir.file("base2.qzb"), base(six()).substr(0, 20));
+    std::string command = std::string(ZORVO_BINARY_DIR) + "/qzb check " + dir.file("base2.qzb") + " 2>" +
+                          dir.file("err") + " >" + dir.file("out");
+    ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+    EXPECT_NE(read(dir.file("err")).find("error: the base ends inside this record"), std::string::npos);
+    EXPECT_EQ(read(dir.file("out")).find("error:"), std::string::npos);
+}
+
+}  // namespace

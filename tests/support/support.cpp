@@ -1,0 +1,96 @@
+#include "support.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "screen/cp866.h"
+
+namespace testing_support {
+
+TempDir::TempDir() {
+    previous_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "zorvo-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+void write_file(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_base(const std::filesystem::path& path, const std::vector<Fields>& records) {
+    std::string bytes;
+    for (std::size_t r = 0; r < records.size(); ++r)
+        for (std::size_t f = 0; f < records[r].size(); ++f) {
+            if (r + f > 0) bytes += "\r\n";
+            auto text = screen::utf8_to_cp866(records[r][f]);
+            if (!text) throw std::runtime_error("not code page 866: " + records[r][f]);
+            bytes += *text;
+        }
+    write_file(path, bytes);
+}
+
+std::vector<Fields> numbered_records(int count, const std::string& letter, const std::string& prefix) {
+    std::vector<Fields> out;
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        out.push_back({prefix + " " + n, "Ответ " + n + " A", "Ответ " + n + " B", "Ответ " + n + " C",
+                       "Ответ " + n + " D", letter});
+    }
+    return out;
+}
+
+void expect_golden(const std::string& relative, const std::string& actual) {
+    const std::filesystem::path path = std::filesystem::path(ZORVO_SOURCE_DIR) / "tests" / relative;
+    const char* update = std::getenv("ZORVO_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        std::filesystem::create_directories(path.parent_path());
+        write_file(path, actual);
+        return;
+    }
+    if (!std::filesystem::exists(path)) {
+        ADD_FAILURE() << "golden file " << path << " is missing; run with ZORVO_UPDATE_GOLDEN=1 to create it";
+        return;
+    }
+    const std::string expected = read_file(path);
+    if (expected == actual) return;
+    // Name the first differing line, so the failure reads without a diff tool.
+    std::istringstream e(expected), a(actual);
+    std::string el, al;
+    int line = 0;
+    while (true) {
+        ++line;
+        const bool more_e = static_cast<bool>(std::getline(e, el));
+        const bool more_a = static_cast<bool>(std::getline(a, al));
+        if (!more_e && !more_a) break;
+        if (el != al || more_e != more_a) {
+            ADD_FAILURE() << relative << " differs at line " << line << "\n  expected: [" << (more_e ? el : "<end>")
+                          << "]\n  actual:   [" << (more_a ? al : "<end>") << "]";
+            return;
+        }
+    }
+    ADD_FAILURE() << relative << " differs";
+}
+
+}  // namespace testing_support

@@ -1,0 +1,629 @@
+#include "tools/qzb/formats.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "tools/qzb/text.h"
+
+namespace qzb {
+namespace {
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return out;
+}
+
+// --- export ---
+
+void csv_field(std::string& out, std::string_view utf8) {
+    bool quote = utf8.find_first_of(",\"\r\n") != std::string_view::npos ||
+                 (!utf8.empty() && (utf8.front() == ' ' || utf8.front() == '\t' || utf8.back() == ' ' ||
+                                    utf8.back() == '\t'));
+    if (!quote) {
+        out += utf8;
+        return;
+    }
+    out += '"';
+    for (char c : utf8) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void json_string(std::string& out, std::string_view utf8) {
+    out += '"';
+    for (char c : utf8) {
+        auto code = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                if (code < 32 || code == 127) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(code));
+                    out += buf;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
+
+// --- import ---
+
+Pos position_after(std::u32string_view text) {
+    Pos pos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++pos.line;
+            pos.column = 1;
+        } else {
+            ++pos.column;
+        }
+    }
+    return pos;
+}
+
+class Cursor {
+public:
+    explicit Cursor(std::u32string_view text) : text_(text) {}
+    bool end() const { return i_ >= text_.size(); }
+    char32_t peek(std::size_t k = 0) const { return i_ + k < text_.size() ? text_[i_ + k] : char32_t{0xFFFFFFFF}; }
+    Pos pos() const { return pos_; }
+    void advance() {
+        char32_t c = text_[i_++];
+        if (c == '\n' || (c == '\r' && peek() != '\n')) {
+            ++pos_.line;
+            pos_.column = 1;
+        } else {
+            ++pos_.column;
+        }
+    }
+    bool at_line_end() const { return peek() == '\r' || peek() == '\n'; }
+    void line_end() {
+        if (peek() == '\r') advance();
+        if (peek() == '\n') advance();
+    }
+    // The raw first line, for telling the CSV delimiter.
+    std::u32string_view first_line() const {
+        std::size_t n = text_.find_first_of(U"\r\n");
+        return text_.substr(0, n);
+    }
+
+private:
+    std::u32string_view text_;
+    std::size_t i_ = 0;
+    Pos pos_;
+};
+
+void push(SourceText& text, char32_t ch, Pos pos) {
+    text.chars.push_back(ch);
+    text.at.push_back(pos);
+}
+
+std::string header_text(char32_t separator) {
+    std::string out;
+    for (std::size_t i = 0; i < column_names.size(); ++i) {
+        if (i) out += separator == '\t' ? std::string("<TAB>") : std::string(1, static_cast<char>(separator));
+        out += column_names[i];
+    }
+    return out;
+}
+
+bool is_header(const std::vector<SourceText>& fields) {
+    if (fields.size() != column_names.size()) return false;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (to_utf8(fields[i].chars) != column_names[i]) return false;
+    }
+    return true;
+}
+
+// Takes the header and the rows of 6 fields, reporting others by line.
+void take_rows(std::vector<std::pair<std::size_t, std::vector<SourceText>>>& rows, char32_t separator, Parsed& parsed) {
+    if (rows.empty() || !is_header(rows.front().second)) {
+        parsed.problems.push_back(
+            Problem{Pos{}, "the first line must be the header line \"" + header_text(separator) + "\""});
+        return;
+    }
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        auto& [line, fields] = rows[r];
+        if (fields.size() != 6) {
+            std::string message = "this line has " + std::to_string(fields.size()) +
+                                  " fields, not 6 (question, a, b, c, d, correct)";
+            if (separator == '\t' && fields.size() > 6) message += "; a TSV text cannot hold a tab";
+            parsed.problems.push_back(Problem{Pos{line, 1}, message});
+            continue;
+        }
+        SourceRecord record;
+        for (std::size_t f = 0; f < 6; ++f) record.fields[f] = std::move(fields[f]);
+        parsed.records.push_back(std::move(record));
+    }
+}
+
+Parsed parse_tsv(std::u32string_view text) {
+    Parsed parsed;
+    Cursor c(text);
+    std::vector<std::pair<std::size_t, std::vector<SourceText>>> rows;
+    while (!c.end()) {
+        std::size_t line = c.pos().line;
+        if (c.at_line_end()) {  // an empty line
+            c.line_end();
+            continue;
+        }
+        std::vector<SourceText> fields(1);
+        fields.back().start = c.pos();
+        while (!c.end() && !c.at_line_end()) {
+            if (c.peek() == '\t') {
+                c.advance();
+                fields.emplace_back().start = c.pos();
+            } else {
+                push(fields.back(), c.peek(), c.pos());
+                c.advance();
+            }
+        }
+        c.line_end();
+        rows.emplace_back(line, std::move(fields));
+    }
+    take_rows(rows, '\t', parsed);
+    return parsed;
+}
+
+Parsed parse_csv(std::u32string_view text) {
+    Parsed parsed;
+    Cursor c(text);
+    std::u32string semicolons = U"question;a;b;c;d;correct";
+    const char32_t separator = c.first_line() == semicolons ? U';' : U',';
+    std::vector<std::pair<std::size_t, std::vector<SourceText>>> rows;
+    while (!c.end()) {
+        std::size_t line = c.pos().line;
+        if (c.at_line_end()) {  // an empty line
+            c.line_end();
+            continue;
+        }
+        std::vector<SourceText> fields;
+        for (;;) {
+            SourceText& field = fields.emplace_back();
+            field.start = c.pos();
+            if (c.peek() == '"') {
+                Pos open = c.pos();
+                c.advance();
+                for (;;) {
+                    if (c.end()) {
+                        parsed.problems.push_back(Problem{open, "this double quote is never closed"});
+                        return parsed;
+                    }
+                    if (c.peek() == '"') {
+                        if (c.peek(1) != '"') break;
+                        push(field, '"', c.pos());
+                        c.advance();
+                        c.advance();
+                        continue;
+                    }
+                    push(field, c.peek(), c.pos());
+                    c.advance();
+                }
+                c.advance();  // the closing quote
+                if (!c.end() && c.peek() != separator && !c.at_line_end()) {
+                    parsed.problems.push_back(Problem{
+                        c.pos(), "a closing double quote must be followed by a field separator or the line's end "
+                                 "(write a double quote inside a quoted text as two)"});
+                    return parsed;
+                }
+            } else {
+                while (!c.end() && c.peek() != separator && !c.at_line_end()) {
+                    push(field, c.peek(), c.pos());
+                    c.advance();
+                }
+            }
+            if (c.end()) break;
+            if (c.peek() == separator) {
+                c.advance();
+                continue;
+            }
+            c.line_end();
+            break;
+        }
+        rows.emplace_back(line, std::move(fields));
+    }
+    take_rows(rows, separator, parsed);
+    return parsed;
+}
+
+class JsonParser {
+public:
+    JsonParser(std::u32string_view text, Parsed& parsed) : c_(text), parsed_(parsed) {}
+
+    void run() {
+        space();
+        if (!expect('[', "a JSON array of questions, starting with \"[\"")) return;
+        space();
+        if (c_.peek() == ']') {
+            c_.advance();
+        } else {
+            for (;;) {
+                if (!object()) return;
+                space();
+                if (c_.peek() == ',') {
+                    c_.advance();
+                    space();
+                    continue;
+                }
+                if (!expect(']', "\",\" or \"]\"")) return;
+                break;
+            }
+        }
+        space();
+        if (!c_.end()) fail("nothing may follow the array");
+    }
+
+private:
+    void space() {
+        while (c_.peek() == ' ' || c_.peek() == '\t' || c_.peek() == '\r' || c_.peek() == '\n') c_.advance();
+    }
+
+    void fail(std::string message) { parsed_.problems.push_back(Problem{c_.pos(), std::move(message)}); }
+
+    bool expect(char32_t ch, const std::string& what) {
+        if (c_.peek() != ch) {
+            fail("expected " + what);
+            return false;
+        }
+        c_.advance();
+        return true;
+    }
+
+    bool object() {
+        Pos start = c_.pos();
+        if (!expect('{', "an object \"{...}\" for a question")) return false;
+        SourceRecord record;
+        std::array<bool, 6> have{};
+        space();
+        if (c_.peek() == '}') {
+            c_.advance();
+        } else {
+            for (;;) {
+                Pos key_pos = c_.pos();
+                SourceText key;
+                if (!text_value(key)) return false;
+                space();
+                if (!expect(':', "\":\"")) return false;
+                space();
+                std::size_t slot = column_names.size();
+                std::string name = to_utf8(key.chars);
+                for (std::size_t i = 0; i < column_names.size(); ++i) {
+                    if (name == column_names[i]) slot = i;
+                }
+                if (slot == column_names.size()) {
+                    parsed_.problems.push_back(Problem{key_pos, "unknown key \"" + name +
+                                                                    "\" (the keys are question, a, b, c, d, correct)"});
+                    return false;
+                }
+                if (have[slot]) {
+                    parsed_.problems.push_back(Problem{key_pos, "the key \"" + name + "\" comes twice"});
+                    return false;
+                }
+                have[slot] = true;
+                if (!text_value(record.fields[slot])) return false;
+                space();
+                if (c_.peek() == ',') {
+                    c_.advance();
+                    space();
+                    continue;
+                }
+                if (!expect('}', "\",\" or \"}\"")) return false;
+                break;
+            }
+        }
+        for (std::size_t i = 0; i < have.size(); ++i) {
+            if (!have[i]) {
+                parsed_.problems.push_back(
+                    Problem{start, "this question has no \"" + std::string(column_names[i]) + "\""});
+                return false;
+            }
+        }
+        parsed_.records.push_back(std::move(record));
+        return true;
+    }
+
+    std::optional<char32_t> hex4() {
+        char32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            char32_t h = c_.peek();
+            int d = (h >= '0' && h <= '9') ? int(h - '0')
+                    : (h >= 'a' && h <= 'f') ? int(h - 'a' + 10)
+                    : (h >= 'A' && h <= 'F') ? int(h - 'A' + 10)
+                                             : -1;
+            if (d < 0) {
+                fail("expected four hexadecimal digits after \\u");
+                return std::nullopt;
+            }
+            v = v * 16 + static_cast<char32_t>(d);
+            c_.advance();
+        }
+        return v;
+    }
+
+    bool text_value(SourceText& out) {
+        out.start = c_.pos();
+        if (!expect('"', "a text in double quotes")) return false;
+        for (;;) {
+            if (c_.end()) {
+                parsed_.problems.push_back(Problem{out.start, "this text is never closed"});
+                return false;
+            }
+            char32_t ch = c_.peek();
+            Pos at = c_.pos();
+            if (ch == '"') {
+                c_.advance();
+                return true;
+            }
+            if (ch < 0x20) {
+                fail(describe_char(ch) + " must be written as an escape (such as \\n) inside a JSON text");
+                return false;
+            }
+            if (ch != '\\') {
+                push(out, ch, at);
+                c_.advance();
+                continue;
+            }
+            c_.advance();
+            char32_t e = c_.peek();
+            char32_t value = 0;
+            switch (e) {
+                case '"': value = '"'; break;
+                case '\\': value = '\\'; break;
+                case '/': value = '/'; break;
+                case 'b': value = '\b'; break;
+                case 'f': value = '\f'; break;
+                case 'n': value = '\n'; break;
+                case 'r': value = '\r'; break;
+                case 't': value = '\t'; break;
+                case 'u': {
+                    c_.advance();
+                    auto v = hex4();
+                    if (!v) return false;
+                    value = *v;
+                    if (value >= 0xD800 && value <= 0xDBFF && c_.peek() == '\\' && c_.peek(1) == 'u') {
+                        c_.advance();
+                        c_.advance();
+                        auto low = hex4();
+                        if (!low) return false;
+                        if (*low < 0xDC00 || *low > 0xDFFF) {
+                            parsed_.problems.push_back(Problem{at, "a \\u escape holds half a character"});
+                            return false;
+                        }
+                        value = 0x10000 + ((value - 0xD800) << 10) + (*low - 0xDC00);
+                    } else if (value >= 0xD800 && value <= 0xDFFF) {
+                        parsed_.problems.push_back(Problem{at, "a \\u escape holds half a character"});
+                        return false;
+                    }
+                    push(out, value, at);
+                    continue;
+                }
+                default: fail("unknown escape in a JSON text"); return false;
+            }
+            c_.advance();
+            push(out, value, at);
+        }
+    }
+
+    Cursor c_;
+    Parsed& parsed_;
+};
+
+// Why a text cannot be written bare, for a message.
+std::string needs_quotes_because(std::string_view text) {
+    if (text.find(',') != std::string_view::npos) return "it has a comma";
+    if (text.find_first_of("\r\n") != std::string_view::npos) return "it has a line break";
+    if (text.find('\0') != std::string_view::npos) return "it has a NUL character";
+    if (text.front() == '"') return "it begins with a double quote";
+    if (text.front() == ' ' || text.front() == '\t') return "it begins with a blank or tab";
+    return "it ends with a blank";
+}
+
+const char* const field_names[6] = {"question", "answer A", "answer B", "answer C", "answer D", "correct letter"};
+
+}  // namespace
+
+std::optional<Format> format_named(std::string_view name) {
+    std::string n = lower(name);
+    if (n == "tsv") return Format::Tsv;
+    if (n == "csv") return Format::Csv;
+    if (n == "json") return Format::Json;
+    return std::nullopt;
+}
+
+std::optional<Format> format_of_path(std::string_view path) {
+    std::size_t slash = path.find_last_of('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    std::string ext = lower(name.substr(dot + 1));
+    if (ext == "tab") return Format::Tsv;
+    return format_named(ext);
+}
+
+std::optional<std::size_t> tsv_unholdable(const bases::Record& record) {
+    for (std::size_t f = 0; f < 6; ++f) {
+        if (record.fields[f].find_first_of("\t\r\n") != std::string::npos) return f;
+    }
+    return std::nullopt;
+}
+
+std::string export_records(const std::vector<bases::Record>& records, Format format) {
+    std::string out;
+    switch (format) {
+        case Format::Tsv:
+            out = "question\ta\tb\tc\td\tcorrect\n";
+            for (const bases::Record& r : records) {
+                for (std::size_t f = 0; f < 6; ++f) {
+                    if (f) out += '\t';
+                    out += cp866_to_utf8(r.fields[f]);
+                }
+                out += '\n';
+            }
+            break;
+        case Format::Csv:
+            out = "question,a,b,c,d,correct\r\n";
+            for (const bases::Record& r : records) {
+                for (std::size_t f = 0; f < 6; ++f) {
+                    if (f) out += ',';
+                    csv_field(out, cp866_to_utf8(r.fields[f]));
+                }
+                out += "\r\n";
+            }
+            break;
+        case Format::Json:
+            if (records.empty()) return "[]\n";
+            out = "[\n";
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                out += "  {";
+                for (std::size_t f = 0; f < 6; ++f) {
+                    if (f) out += ", ";
+                    json_string(out, column_names[f]);
+                    out += ": ";
+                    json_string(out, cp866_to_utf8(records[i].fields[f]));
+                }
+                out += i + 1 < records.size() ? "},\n" : "}\n";
+            }
+            out += "]\n";
+            break;
+    }
+    return out;
+}
+
+std::optional<Encoding> encoding_named(std::string_view name) {
+    std::string n = lower(name);
+    if (n == "utf-8" || n == "utf8") return Encoding::Utf8;
+    if (n == "cp1251" || n == "windows-1251") return Encoding::Cp1251;
+    if (n == "auto") return Encoding::Auto;
+    return std::nullopt;
+}
+
+Decoded decode(std::string_view bytes, Encoding encoding) {
+    Decoded out;
+    const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    if (encoding == Encoding::Auto) {
+        encoding = Encoding::Utf8;
+        if (!bom) {
+            for (std::size_t pos = 0; pos < bytes.size();) {
+                if (!next_utf8(bytes, pos)) {
+                    encoding = Encoding::Cp1251;
+                    break;
+                }
+            }
+        }
+    }
+    if (encoding == Encoding::Cp1251) {
+        out.cp1251 = true;
+        for (char c : bytes) {
+            auto code = static_cast<unsigned char>(c);
+            auto ch = cp1251_char(code);
+            if (!ch) {
+                out.problem = Problem{position_after(out.text), "the byte 0x98 is no Windows-1251 character"};
+                return out;
+            }
+            out.text.push_back(*ch);
+        }
+        return out;
+    }
+    std::size_t pos = bom ? 3 : 0;
+    while (pos < bytes.size()) {
+        auto ch = next_utf8(bytes, pos);
+        if (!ch) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "this is not valid UTF-8 (byte 0x%02X)",
+                          static_cast<unsigned>(static_cast<unsigned char>(bytes[pos])));
+            out.problem = Problem{position_after(out.text),
+                                  std::string(buf) + "; give --encoding cp1251 for a Windows-1251 file"};
+            return out;
+        }
+        out.text.push_back(*ch);
+    }
+    return out;
+}
+
+Parsed parse_source(std::u32string_view text, Format format) {
+    switch (format) {
+        case Format::Tsv: return parse_tsv(text);
+        case Format::Csv: return parse_csv(text);
+        case Format::Json: break;
+    }
+    Parsed parsed;
+    JsonParser(text, parsed).run();
+    return parsed;
+}
+
+std::optional<std::string> base_bytes(const std::vector<bases::Record>& records) {
+    std::string bytes;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        for (std::size_t f = 0; f < 6; ++f) {
+            std::optional<std::string> field = bases::encode_field(records[r].fields[f]);
+            if (!field) return std::nullopt;
+            if (r || f) bytes += "\r\n";
+            bytes += *field;
+        }
+    }
+    return bytes;
+}
+
+Built build_base(const std::vector<SourceRecord>& records) {
+    Built built;
+    for (const SourceRecord& source : records) {
+        bases::Record record;
+        bool whole = true;
+        for (std::size_t f = 0; f < 6; ++f) {
+            const SourceText& text = source.fields[f];
+            std::string& out = record.fields[f];
+            for (std::size_t i = 0; i < text.chars.size(); ++i) {
+                auto code = cp866_code(text.chars[i]);
+                if (!code) {
+                    built.problems.push_back(
+                        Problem{text.at[i], describe_char(text.chars[i]) + " is not in code page 866"});
+                    whole = false;
+                } else if (*code == 26) {
+                    built.problems.push_back(
+                        Problem{text.at[i], "a Ctrl-Z (code 26) cannot stand in a base: it ends the file for the programs"});
+                    whole = false;
+                } else {
+                    out.push_back(static_cast<char>(*code));
+                }
+            }
+        }
+        if (whole) {
+            for (std::size_t f = 0; f < 6; ++f) {
+                if (bases::storable(record.fields[f])) continue;
+                const SourceText& text = source.fields[f];
+                std::size_t quote = record.fields[f].find('"');
+                Pos at = quote < text.at.size() ? text.at[quote] : text.start;
+                built.problems.push_back(Problem{
+                    at, std::string("the ") + field_names[f] + " cannot be stored in a base: " +
+                            needs_quotes_because(record.fields[f]) +
+                            ", so it must stand between double quotes, and its own double quote would end it there"});
+                whole = false;
+            }
+        }
+        if (whole) built.records.push_back(std::move(record));
+    }
+    if (!built.problems.empty()) return built;
+    if (auto bytes = base_bytes(built.records)) built.bytes = std::move(*bytes);
+    // What is written must read back as exactly these records.
+    auto back = bases::parse_base(built.bytes, SIZE_MAX);
+    if (!back || *back != built.records) {
+        built.problems.push_back(Problem{Pos{}, "internal error: the base would not read back as written"});
+    }
+    return built;
+}
+
+}  // namespace qzb
