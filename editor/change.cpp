@@ -160,10 +160,9 @@ Screen change_question(Services& s, EditorState& e) {
     const bases::Status replaced = bases::replace_record(path, number, changed);
     if (!replaced) {
         e.failure = replaced.error();
-        e.failure_note =
-            replaced.error().kind == bases::ErrorKind::NotFound
-                ? text::cp(u8"Изменение не сохранено: нет файла ") + path.string()
-                : text::cp(u8"Изменение не сохранено, файл ") + path.string() + text::cp(u8" не изменен");
+        e.failure_note = replaced.error().kind == bases::ErrorKind::NotFound
+                             ? text::cp(u8"Изменение не сохранено: нет файла ") + path.string()
+                             : text::cp(u8"Изменение не сохранено, файл ") + path.string() + text::cp(u8" не изменен");
         return Screen::Failure;
     }
     return Screen::ChangeQuestionStart;

@@ -22,12 +22,12 @@ void marker_step(Services& s, int& selection, int first, int last, int delta) {
     if (delta < 0 && selection == first) selection = first + 1;
     if (delta > 0 && selection == last) selection = last - 1;
     for (int item = first; item <= last; ++item) {
-        print_at(s, 12 + 2 * item, 25, std::string_view(" "));
-        print_at(s, 12 + 2 * item, 54, std::string_view(" "));
+        print_at(s, 12 + 2 * item, 25, " ");
+        print_at(s, 12 + 2 * item, 54, " ");
     }
     selection += delta;
-    print_at(s, 12 + 2 * selection, 25, std::string_view("\x10"));  // ►
-    print_at(s, 12 + 2 * selection, 54, std::string_view("\x11"));  // ◄
+    print_at(s, 12 + 2 * selection, 25, "\x10");  // ►
+    print_at(s, 12 + 2 * selection, 54, "\x11");  // ◄
 }
 
 void print_counter(Services& s, int selection) {
@@ -143,7 +143,7 @@ std::optional<std::string> line_editor(Services& s, const Field& field, std::str
         } else if (key[0] == '\b') {
             if (!text.empty()) {
                 // Cells past the field's maximum were never shown (a longer stored text).
-                if (text.size() <= maximum) print_at(s, field.row, static_cast<int>(text.size()) + field.offset, std::string_view(" "));
+                if (text.size() <= maximum) print_at(s, field.row, static_cast<int>(text.size()) + field.offset, " ");
                 text.pop_back();
             }
         } else if (is_text_key(key) && text.size() < maximum && completable(text + key)) {

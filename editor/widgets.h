@@ -52,7 +52,8 @@ struct Field {
     int offset;
     int maximum;  // entries the field takes
 };
-inline constexpr std::array<Field, 5> record_fields{{{35, 4, 69}, {39, 5, 31}, {39, 42, 35}, {41, 5, 31}, {41, 42, 35}}};
+inline constexpr std::array<Field, 5> record_fields{
+    {{35, 4, 69}, {39, 5, 31}, {39, 42, 35}, {41, 5, 31}, {41, 42, 35}}};
 
 // Whether a key is text for a field: a single character that is no control character
 // (codes 0 to 31 and 127). Extended keys are not text.

@@ -1,4 +1,5 @@
 // The 50:50, the already-used notice and the audience chart. The telephone is in phone.cpp.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,13 @@ void show_answer(Services& s, const GameState& g, int n) {
 Screen run_fifty_fifty(Services& s, GameState& g) {
     s.set_colour(15);
     for (int n = 1; n <= 4; ++n) erase_answer(s, g, n);
-    const auto kept = fifty_fifty_keeps(answer_number(g.correct_letter), [&s] { return s.random_unit(); });
+    auto kept = fifty_fifty_keeps(answer_number(g.correct_letter), [&s] { return s.random_unit(); });
+    // In the board's order and with the labels printed again afterwards, so that a text too
+    // long for its place overlaps its neighbours as it did on the board.
+    std::sort(kept.begin(), kept.end());
     for (int n : kept) show_answer(s, g, n);
+    print_answer_labels(s);
+    s.set_colour(15);
     if (g.unlimited_lifelines != 1) g.fifty_used = 1;
     return Screen::QuestionWait;
 }

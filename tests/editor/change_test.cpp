@@ -1,7 +1,6 @@
 // The change-question screens: the round choice, the browser's moves, and the change of a
 // record, which leaves every other byte of the base as it was.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -29,7 +28,7 @@ struct RoundCase {
     const char* name;
     std::string keys;  // on the round choice
     std::string title;
-    int highlighted;   // on the round choice shown then, or 0
+    int highlighted;  // on the round choice shown then, or 0
 };
 std::ostream& operator<<(std::ostream& os, const RoundCase& c) { return os << c.name; }
 
@@ -57,21 +56,21 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundCase{"round_3_asks_again", keys("Right", 2) + keys("Enter"), round_title, 1},
                       RoundCase{"round_1_browses", keys("Enter"),
                                 "                ║     Выберите вопрос для редактирования!      ║", 0},
-                      RoundCase{"other_keys_ignored", keys("Up") + keys("Down") + keys("Backspace") + keys("1"), round_title,
-                                1}),
+                      RoundCase{"other_keys_ignored", keys("Up") + keys("Down") + keys("Backspace") + keys("1"),
+                                round_title, 1}),
     CaseName());
 
 TEST(RoundChoice, LoadsTheBasesAgainOnABlankScreen) {
     TempDir dir;
     write_standard_bases();
     // A question appended in this run is in the browser's count.
-    const EditorRun run = edit(to_wizard + whole_question({"Новый", "a", "b", "c", "d"}) + keys("Down") + keys("Enter") +
-                               keys("Enter") + keys("Up", 5));
+    const EditorRun run = edit(to_wizard + whole_question({"Новый", "a", "b", "c", "d"}) + keys("Down") +
+                               keys("Enter") + keys("Enter") + keys("Up", 5));
     EXPECT_EQ(cells(run.last, 10, 25, 24), "║ Выбран вопрос:  5    ║");
     EXPECT_EQ(trimmed(run.last, 35), "  Новый");
     // A base gone between two loads ends the program with its message.
-    const EditorRun gone = edit_with(to_round_choice + keys("Right"), [] { std::filesystem::remove("base3.qzb"); },
-                                     keys("Enter") + keys("x"));
+    const EditorRun gone = edit_with(
+        to_round_choice + keys("Right"), [] { std::filesystem::remove("base3.qzb"); }, keys("Enter") + keys("x"));
     EXPECT_EQ(gone.result.status, 1);
     EXPECT_EQ(trimmed(gone.last, 29), "  File not found");
     EXPECT_EQ(trimmed(gone.last, 30), "  base3.qzb");
@@ -104,18 +103,18 @@ TEST_P(BrowserMoves, WithFourQuestions) {
     EXPECT_EQ(trimmed(run.last, 5), "                ║     Выберите вопрос для редактирования!      ║");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Editor, BrowserMoves,
-    ::testing::Values(BrowseCase{"opens_on_1", "", 1}, BrowseCase{"down_on_1", keys("Down"), 1},
-                      BrowseCase{"left_on_1", keys("Left"), 1}, BrowseCase{"up", keys("Up"), 2},
-                      BrowseCase{"up_three_times", keys("Up", 3), 4}, BrowseCase{"up_past_4", keys("Up", 4), 4},
-                      BrowseCase{"right_past_4", keys("Right", 5), 4},
-                      BrowseCase{"up_and_down", keys("Up", 3) + keys("Down"), 3},
-                      BrowseCase{"right_and_left", keys("Right", 2) + keys("Left"), 2},
-                      BrowseCase{"a_letter_goes_back", keys("Up", 3) + keys("x"), 3},
-                      BrowseCase{"backspace_goes_back", keys("Up", 2) + keys("Backspace"), 2},
-                      BrowseCase{"a_letter_on_1", keys("x"), 1}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Editor, BrowserMoves,
+                         ::testing::Values(BrowseCase{"opens_on_1", "", 1}, BrowseCase{"down_on_1", keys("Down"), 1},
+                                           BrowseCase{"left_on_1", keys("Left"), 1}, BrowseCase{"up", keys("Up"), 2},
+                                           BrowseCase{"up_three_times", keys("Up", 3), 4},
+                                           BrowseCase{"up_past_4", keys("Up", 4), 4},
+                                           BrowseCase{"right_past_4", keys("Right", 5), 4},
+                                           BrowseCase{"up_and_down", keys("Up", 3) + keys("Down"), 3},
+                                           BrowseCase{"right_and_left", keys("Right", 2) + keys("Left"), 2},
+                                           BrowseCase{"a_letter_goes_back", keys("Up", 3) + keys("x"), 3},
+                                           BrowseCase{"backspace_goes_back", keys("Up", 2) + keys("Backspace"), 2},
+                                           BrowseCase{"a_letter_on_1", keys("x"), 1}),
+                         CaseName());
 
 TEST(Browser, WithNoQuestions) {
     TempDir dir;
@@ -162,13 +161,13 @@ TEST(ChangeQuestion, ReplacesOnlyTheChosenRecord) {
     testing_support::write_file("base1.qzb", old);
     testing_support::write_file("base2.qzb", "");
     testing_support::write_file("base3.qzb", "");
-    const std::string script = to_browser + keys("Up", 2) + keys("Enter") +
-                               keys("Backspace") + type("три, с запятой") + keys("Enter") +  // question
-                               keys("Enter") +                                              // A kept
-                               keys("Backspace", 3) + type(" Б ") + keys("Enter") +        // B
-                               keys("Enter") +                                              // C kept
-                               type("\"x\"") + keys("Enter") +                              // D
-                               keys("Right", 2) + keys("Enter");                            // c
+    const std::string script = to_browser + keys("Up", 2) + keys("Enter") + keys("Backspace") + type("три, с запятой") +
+                               keys("Enter") +                                       // question
+                               keys("Enter") +                                       // A kept
+                               keys("Backspace", 3) + type(" Б ") + keys("Enter") +  // B
+                               keys("Enter") +                                       // C kept
+                               type("\"x\"") + keys("Enter") +                       // D
+                               keys("Right", 2) + keys("Enter");                     // c
     const EditorRun run = edit(script);
     ASSERT_TRUE(run.result.still_waiting);
     EXPECT_EQ(trimmed(run.last, 5), round_title);
@@ -215,7 +214,8 @@ TEST(ChangeQuestion, TitlesOfTheAnswerFields) {
     for (int f = 1; f <= 4; ++f) {
         const EditorRun run = edit(to_browser + keys("Enter") + keys("Enter", f));
         const std::string letter(1, static_cast<char>('A' + f - 1));
-        EXPECT_EQ(trimmed(run.last, 5), "                ║            Измените вариант " + letter + "                ║");
+        EXPECT_EQ(trimmed(run.last, 5),
+                  "                ║            Измените вариант " + letter + "                ║");
     }
 }
 
@@ -238,7 +238,8 @@ TEST_P(EscInTheChange, LeavesTheBaseUntouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, EscInTheChange,
-                         ::testing::Values(ChangeEscCase{"question", type("x")}, ChangeEscCase{"answer_a", keys("Enter")},
+                         ::testing::Values(ChangeEscCase{"question", type("x")},
+                                           ChangeEscCase{"answer_a", keys("Enter")},
                                            ChangeEscCase{"answer_b", keys("Enter", 2) + keys("Backspace")},
                                            ChangeEscCase{"answer_c", keys("Enter") + type("y") + keys("Enter", 2)},
                                            ChangeEscCase{"answer_d", keys("Enter", 4)},
@@ -306,8 +307,9 @@ TEST(ChangeQuestion, ATextLongerThanItsFieldIsKeptWhole) {
 TEST(ChangeQuestion, ToABaseThatVanishedSaysSo) {
     TempDir dir;
     write_standard_bases();
-    const EditorRun run = edit_with(to_browser + keys("Enter") + type("!") + keys("Enter", 5),
-                                    [] { std::filesystem::remove("base1.qzb"); }, keys("Enter") + keys("x"));
+    const EditorRun run = edit_with(
+        to_browser + keys("Enter") + type("!") + keys("Enter", 5), [] { std::filesystem::remove("base1.qzb"); },
+        keys("Enter") + keys("x"));
     EXPECT_EQ(run.result.status, 1);
     EXPECT_EQ(trimmed(run.last, 29), "  File not found");
     EXPECT_EQ(trimmed(run.last, 30), "  Изменение не сохранено: нет файла base1.qzb");

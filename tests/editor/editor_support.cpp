@@ -84,8 +84,8 @@ void keep_last(EditorRun& run, const screen::Services& s) {
 
 EditorRun edit(const std::string& script) {
     EditorRun run;
-    run.result = screen::replay::run_script(editor::run, script, 43200.0,
-                                            [&](screen::Services& s) { keep_last(run, s); });
+    run.result =
+        screen::replay::run_script(editor::run, script, 43200.0, [&](screen::Services& s) { keep_last(run, s); });
     EXPECT_TRUE(run.result.error.empty()) << run.result.error;
     run.screens = grids(run.result.output);
     return run;
@@ -115,7 +115,8 @@ EditorRun edit_with(const std::string& before, const std::function<void()>& acti
 std::string cells(const Grid& grid, int row, int column, int length) {
     const std::u32string& line = grid.at(static_cast<std::size_t>(row - 1));
     std::string out;
-    for (int c = column; c < column + length && c <= 80; ++c) screen::append_utf8(out, line.at(static_cast<std::size_t>(c - 1)));
+    for (int c = column; c < column + length && c <= 80; ++c)
+        screen::append_utf8(out, line.at(static_cast<std::size_t>(c - 1)));
     return out;
 }
 

@@ -29,10 +29,10 @@ using Grid = std::vector<std::u32string>;
 
 struct EditorRun {
     screen::replay::RunResult result;
-    std::vector<Grid> screens;  // one per `screen` line of the script, in order
-    Grid last;                  // the screen as the run left it
-    std::vector<std::uint8_t> frame;   // its pixels, 640 x 350 palette indices
-    std::vector<bool> used;            // its cells that were printed on, row by row
+    std::vector<Grid> screens;        // one per `screen` line of the script, in order
+    Grid last;                        // the screen as the run left it
+    std::vector<std::uint8_t> frame;  // its pixels, 640 x 350 palette indices
+    std::vector<bool> used;           // its cells that were printed on, row by row
 };
 
 // Runs the editor with `script` in the current directory.

@@ -27,8 +27,8 @@ class Golden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(Golden, Screens) {
     const GoldenCase& c = GetParam();
-    const std::string script = testing_support::read_file(std::filesystem::path(ZORVO_SOURCE_DIR) / "tests/editor/golden" /
-                                                          (std::string(c.name) + ".script"));
+    const std::string script = testing_support::read_file(std::filesystem::path(ZORVO_SOURCE_DIR) /
+                                                          "tests/editor/golden" / (std::string(c.name) + ".script"));
     ASSERT_FALSE(script.empty());
     TempDir dir;
     write_standard_bases();
@@ -40,11 +40,12 @@ TEST_P(Golden, Screens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, Golden,
-                         ::testing::Values(GoldenCase{"main_menu"}, GoldenCase{"loading_summary"}, GoldenCase{"editor_menu"},
-                                           GoldenCase{"wizard_question"}, GoldenCase{"wizard_answers"},
-                                           GoldenCase{"wizard_correct_answer"}, GoldenCase{"wizard_round"},
-                                           GoldenCase{"round_choice"}, GoldenCase{"browser"},
-                                           GoldenCase{"change_question"}, GoldenCase{"failure", true, 1, true}),
+                         ::testing::Values(GoldenCase{"main_menu"}, GoldenCase{"loading_summary"},
+                                           GoldenCase{"editor_menu"}, GoldenCase{"wizard_question"},
+                                           GoldenCase{"wizard_answers"}, GoldenCase{"wizard_correct_answer"},
+                                           GoldenCase{"wizard_round"}, GoldenCase{"round_choice"},
+                                           GoldenCase{"browser"}, GoldenCase{"change_question"},
+                                           GoldenCase{"failure", true, 1, true}),
                          CaseName());
 
 // The pixels of a screen holding only the game's answer frame.
@@ -62,7 +63,7 @@ TEST_P(AnswerFrame, IsTheGamesWhereNoTextStands) {
     TempDir dir;
     write_standard_bases();
     const std::string name = GetParam().name;
-    const std::string script = name == "wizard" ? to_wizard + field("Вопрос") + type("Ответ")
+    const std::string script = name == "wizard"    ? to_wizard + field("Вопрос") + type("Ответ")
                                : name == "browser" ? to_browser
                                                    : to_browser + keys("Enter") + keys("Enter", 5);
     const EditorRun run = edit(script);
@@ -80,7 +81,8 @@ TEST_P(AnswerFrame, IsTheGamesWhereNoTextStands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, AnswerFrame,
-                         ::testing::Values(GoldenCase{"wizard"}, GoldenCase{"browser"}, GoldenCase{"change"}), CaseName());
+                         ::testing::Values(GoldenCase{"wizard"}, GoldenCase{"browser"}, GoldenCase{"change"}),
+                         CaseName());
 
 }  // namespace
 }  // namespace editor_testing

@@ -43,17 +43,17 @@ TEST_P(MainMenuMoves, MarkerAndCounter) {
     EXPECT_EQ(cells(run.last, 11, 48, 5), "╡ " + std::to_string(GetParam().item) + " ╞");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Editor, MainMenuMoves,
-    ::testing::Values(MenuCase{"at_start", "", 1}, MenuCase{"up_at_the_top", keys("Up"), 1},
-                      MenuCase{"down", keys("Down"), 2}, MenuCase{"down_to_the_last", keys("Down", 4), 5},
-                      MenuCase{"down_past_the_last", keys("Down", 6), 5},
-                      MenuCase{"down_and_up", keys("Down", 3) + keys("Up"), 3},
-                      MenuCase{"other_keys_ignored",
-                               keys("Down") + keys("Esc") + keys("Left") + keys("Right") + keys("Backspace") +
-                                   keys("a") + keys("F1") + keys("Space"),
-                               2}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Editor, MainMenuMoves,
+                         ::testing::Values(MenuCase{"at_start", "", 1}, MenuCase{"up_at_the_top", keys("Up"), 1},
+                                           MenuCase{"down", keys("Down"), 2},
+                                           MenuCase{"down_to_the_last", keys("Down", 4), 5},
+                                           MenuCase{"down_past_the_last", keys("Down", 6), 5},
+                                           MenuCase{"down_and_up", keys("Down", 3) + keys("Up"), 3},
+                                           MenuCase{"other_keys_ignored",
+                                                    keys("Down") + keys("Esc") + keys("Left") + keys("Right") +
+                                                        keys("Backspace") + keys("a") + keys("F1") + keys("Space"),
+                                                    2}),
+                         CaseName());
 
 TEST(MainMenu, ShowsTheMagentaBoxWhateverIsSelected) {
     TempDir dir;
@@ -80,8 +80,8 @@ TEST(MainMenu, EnterOnItemsTwoToFiveEndsWithStatusZero) {
 
 struct CountCase {
     const char* name;
-    int round1, round2, round3;   // records written
-    int shown1, shown2, shown3;   // counts shown
+    int round1, round2, round3;  // records written
+    int shown1, shown2, shown3;  // counts shown
 };
 std::ostream& operator<<(std::ostream& os, const CountCase& c) { return os << c.name; }
 
@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Editor, LoadingCounts,
 
 struct LoadFailure {
     const char* name;
-    int round;           // the base that is broken
-    std::string bytes;   // its bytes, or nothing for a missing base
+    int round;          // the base that is broken
+    std::string bytes;  // its bytes, or nothing for a missing base
     bool missing;
     std::string message;
 };
@@ -177,14 +177,13 @@ TEST_P(SummaryMoves, MarkerAndStatusLine) {
     EXPECT_EQ(trimmed(run.last, 24), "                         Выбран пункт:  " + std::to_string(GetParam().item));
 }
 
-INSTANTIATE_TEST_SUITE_P(Editor, SummaryMoves,
-                         ::testing::Values(SummaryCase{"opens_on_next", "", 1}, SummaryCase{"up_at_the_top", keys("Up"), 1},
-                                           SummaryCase{"down", keys("Down"), 2},
-                                           SummaryCase{"down_twice", keys("Down", 2), 2},
-                                           SummaryCase{"down_and_up", keys("Down") + keys("Up"), 1},
-                                           SummaryCase{"other_keys_ignored",
-                                                       keys("Esc") + keys("Right") + keys("Left") + keys("x"), 1}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Editor, SummaryMoves,
+    ::testing::Values(SummaryCase{"opens_on_next", "", 1}, SummaryCase{"up_at_the_top", keys("Up"), 1},
+                      SummaryCase{"down", keys("Down"), 2}, SummaryCase{"down_twice", keys("Down", 2), 2},
+                      SummaryCase{"down_and_up", keys("Down") + keys("Up"), 1},
+                      SummaryCase{"other_keys_ignored", keys("Esc") + keys("Right") + keys("Left") + keys("x"), 1}),
+    CaseName());
 
 class EditorMenuMoves : public ::testing::TestWithParam<MenuCase> {};
 
@@ -198,15 +197,15 @@ TEST_P(EditorMenuMoves, MarkerAndCounter) {
     EXPECT_EQ(cells(run.last, 11, 48, 5), "╡ " + std::to_string(GetParam().item) + " ╞");
 }
 
-INSTANTIATE_TEST_SUITE_P(Editor, EditorMenuMoves,
-                         ::testing::Values(MenuCase{"at_start", "", 1}, MenuCase{"up_at_the_top", keys("Up"), 1},
-                                           MenuCase{"down", keys("Down"), 2}, MenuCase{"down_to_back", keys("Down", 2), 3},
-                                           MenuCase{"down_past_back", keys("Down", 3), 3},
-                                           MenuCase{"down_and_up", keys("Down", 2) + keys("Up"), 2},
-                                           MenuCase{"other_keys_ignored",
-                                                    keys("Esc") + keys("Left") + keys("Right") + keys("Backspace") + keys("q"),
-                                                    1}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Editor, EditorMenuMoves,
+    ::testing::Values(MenuCase{"at_start", "", 1}, MenuCase{"up_at_the_top", keys("Up"), 1},
+                      MenuCase{"down", keys("Down"), 2}, MenuCase{"down_to_back", keys("Down", 2), 3},
+                      MenuCase{"down_past_back", keys("Down", 3), 3},
+                      MenuCase{"down_and_up", keys("Down", 2) + keys("Up"), 2},
+                      MenuCase{"other_keys_ignored",
+                               keys("Esc") + keys("Left") + keys("Right") + keys("Backspace") + keys("q"), 1}),
+    CaseName());
 
 // Where Enter on each menu item leads: the title on row 5 and, for the main menu, its item.
 struct EnterCase {
@@ -236,10 +235,12 @@ TEST_P(MenuEnter, LeadsOn) {
 INSTANTIATE_TEST_SUITE_P(
     Editor, MenuEnter,
     ::testing::Values(
-        EnterCase{"summary_next", to_editor_menu, "                ║                 Редактор баз                 ║", 0},
+        EnterCase{"summary_next", to_editor_menu, "                ║                 Редактор баз                 ║",
+                  0},
         EnterCase{"summary_back_shows_help_selected", keys("Enter") + keys("Down") + keys("Enter"), main_title, 4},
         EnterCase{"editor_add", to_wizard, "                ║             Введите сам вопрос               ║", 0},
-        EnterCase{"editor_change", to_round_choice, "                ║       Изменение существующих вопросов        ║", 0},
+        EnterCase{"editor_change", to_round_choice, "                ║       Изменение существующих вопросов        ║",
+                  0},
         EnterCase{"editor_back_shows_about_selected", to_editor_menu + keys("Down", 2) + keys("Enter"), main_title, 2},
         EnterCase{"browser_esc_shows_the_first_item", to_browser + keys("Esc"), main_title, 1}),
     CaseName());

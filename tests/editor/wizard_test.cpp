@@ -1,7 +1,6 @@
 // The add-question wizard: the line editor, its warnings and refused keys, the choice
 // strips, Esc, and the append with its round trips through the loader and the game.
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <filesystem>
@@ -52,9 +51,9 @@ TEST_P(FieldLimits, TakeTheirMaximumAndBackspaceBlanksTheLastCell) {
     TempDir dir;
     write_standard_bases();
     const int last = p.first + p.maximum - 1;
-    const std::string script = to_wizard + fields_before(p.index) + type(std::string(static_cast<std::size_t>(p.maximum) + 1, 'x')) +
-                               "screen\n" + keys("Backspace") + "screen\n" + keys("z") + "screen\n" + keys("Enter") +
-                               fields_after(p.index);
+    const std::string script =
+        to_wizard + fields_before(p.index) + type(std::string(static_cast<std::size_t>(p.maximum) + 1, 'x')) +
+        "screen\n" + keys("Backspace") + "screen\n" + keys("z") + "screen\n" + keys("Enter") + fields_after(p.index);
     const EditorRun run = edit(script);
     ASSERT_EQ(run.screens.size(), 3u);
     const std::string all_x(static_cast<std::size_t>(p.maximum), 'x');
@@ -96,7 +95,8 @@ TEST_P(EmptyFieldWarning, StandsAtRow35Column3AndKeepsTheFieldOpen) {
     if (c.warned) {
         EXPECT_EQ(cells(run.last, 35, 3, 34), empty_warning);
         // The field is still open: its title is on the screen.
-        EXPECT_NE(trimmed(run.last, 5).find(c.index == 0 ? "Введите сам вопрос" : "Введите вариант"), std::string::npos);
+        EXPECT_NE(trimmed(run.last, 5).find(c.index == 0 ? "Введите сам вопрос" : "Введите вариант"),
+                  std::string::npos);
     } else {
         EXPECT_NE(cells(run.last, 35, 3, 34), empty_warning);
     }
@@ -123,9 +123,9 @@ TEST(EmptyFieldWarning, IsOverwrittenCellByCellByTheQuestion) {
 // What the question field keeps of a key sequence; every record's other fields are plain.
 struct TextCase {
     const char* name;
-    std::string keys;     // typed into the question field, Enter included
-    std::string stored;   // UTF-8
-    std::string echoed;   // what row 35 shows from column 5 before the last Enter (trimmed)
+    std::string keys;    // typed into the question field, Enter included
+    std::string stored;  // UTF-8
+    std::string echoed;  // what row 35 shows from column 5 before the last Enter (trimmed)
 };
 std::ostream& operator<<(std::ostream& os, const TextCase& c) { return os << c.name; }
 
@@ -174,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                      keys("Home") + keys("Del") + "ext 0\n" + type("b") + keys("Enter"),
                  "ab", "ab"},
         TextCase{"control_characters_are_not_text",
-                 type("a") + "code 0\ncode 1\ncode 7\ncode 9\ncode 10\ncode 12\ncode 26\ncode 31\ncode 127\n" + type("b") +
-                     keys("Enter"),
+                 type("a") + "code 0\ncode 1\ncode 7\ncode 9\ncode 10\ncode 12\ncode 26\ncode 31\ncode 127\n" +
+                     type("b") + keys("Enter"),
                  "ab", "ab"},
         TextCase{"blanks_and_a_comma", field("  Один, два  "), "  Один, два  ", "  Один, два"},
         TextCase{"only_blanks", type("   ") + keys("Enter"), "   ", ""},
@@ -190,8 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"backspace_then_quote_again", type("a,") + keys("Backspace") + keys("\"") + type("b") + keys("Enter"),
                  "a\"b", "a\"b"},
         // A blank at the end after a quote cannot be kept: Enter warns and leaves the field open.
-        TextCase{"blank_after_a_quote_at_enter", type("a\"b ") + keys("Enter") + keys("Backspace") + keys("Enter"), "a\"b",
-                 "a\"b"}),
+        TextCase{"blank_after_a_quote_at_enter", type("a\"b ") + keys("Enter") + keys("Backspace") + keys("Enter"),
+                 "a\"b", "a\"b"}),
     CaseName());
 
 TEST(TypedTexts, BlankAfterAQuoteWarnsAtEnterOnRow30) {
@@ -240,16 +240,15 @@ TEST_P(AnswerStrip, StopsAtBothEnds) {
     EXPECT_EQ(records[4].correct_letter(), std::string(1, static_cast<char>('a' + c.chosen - 1)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Editor, AnswerStrip,
-                         ::testing::Values(StripCase{"opens_on_a", "", 1}, StripCase{"left_on_a", keys("Left"), 1},
-                                           StripCase{"right", keys("Right"), 2},
-                                           StripCase{"right_three_times", keys("Right", 3), 4},
-                                           StripCase{"right_past_d", keys("Right", 5), 4},
-                                           StripCase{"right_and_left", keys("Right", 2) + keys("Left"), 2},
-                                           StripCase{"other_keys_ignored",
-                                                     keys("Right") + keys("Up") + keys("Down") + keys("b") + keys("Backspace"),
-                                                     2}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Editor, AnswerStrip,
+    ::testing::Values(StripCase{"opens_on_a", "", 1}, StripCase{"left_on_a", keys("Left"), 1},
+                      StripCase{"right", keys("Right"), 2}, StripCase{"right_three_times", keys("Right", 3), 4},
+                      StripCase{"right_past_d", keys("Right", 5), 4},
+                      StripCase{"right_and_left", keys("Right", 2) + keys("Left"), 2},
+                      StripCase{"other_keys_ignored",
+                                keys("Right") + keys("Up") + keys("Down") + keys("b") + keys("Backspace"), 2}),
+    CaseName());
 
 class RoundStrip : public ::testing::TestWithParam<StripCase> {};
 
@@ -279,7 +278,8 @@ TEST_P(RoundStrip, ChoosesTheBase) {
 
 INSTANTIATE_TEST_SUITE_P(Editor, RoundStrip,
                          ::testing::Values(StripCase{"round_1", "", 1}, StripCase{"left_on_1", keys("Left"), 1},
-                                           StripCase{"round_2", keys("Right"), 2}, StripCase{"round_3", keys("Right", 2), 3},
+                                           StripCase{"round_2", keys("Right"), 2},
+                                           StripCase{"round_3", keys("Right", 2), 3},
                                            StripCase{"right_past_3", keys("Right", 4), 3},
                                            StripCase{"right_and_left", keys("Right", 2) + keys("Left"), 2}),
                          CaseName());
@@ -311,17 +311,17 @@ TEST_P(EscInTheWizard, StoresNothingAndTheNextRunStartsEmpty) {
     EXPECT_EQ(records[4], record({"x", "y", "z", "w", "v", "a"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Editor, EscInTheWizard,
-    ::testing::Values(EscCase{"question_empty", ""}, EscCase{"question_typed", type("Вопрос")},
-                      EscCase{"answer_a", field("В") + type("a")}, EscCase{"answer_b", field("В") + field("a")},
-                      EscCase{"answer_c", field("В") + field("a") + field("b") + type("c")},
-                      EscCase{"answer_d", field("В") + field("a") + field("b") + field("c")},
-                      EscCase{"correct_answer",
-                              field("В") + field("a") + field("b") + field("c") + field("d") + keys("Right")},
-                      EscCase{"round", field("В") + field("a") + field("b") + field("c") + field("d") + keys("Enter") +
-                                           keys("Right")}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Editor, EscInTheWizard,
+                         ::testing::Values(EscCase{"question_empty", ""}, EscCase{"question_typed", type("Вопрос")},
+                                           EscCase{"answer_a", field("В") + type("a")},
+                                           EscCase{"answer_b", field("В") + field("a")},
+                                           EscCase{"answer_c", field("В") + field("a") + field("b") + type("c")},
+                                           EscCase{"answer_d", field("В") + field("a") + field("b") + field("c")},
+                                           EscCase{"correct_answer", field("В") + field("a") + field("b") + field("c") +
+                                                                         field("d") + keys("Right")},
+                                           EscCase{"round", field("В") + field("a") + field("b") + field("c") +
+                                                                field("d") + keys("Enter") + keys("Right")}),
+                         CaseName());
 
 TEST(Append, TwoQuestionsInARow) {
     TempDir dir;
@@ -394,14 +394,16 @@ TEST(Append, ToABaseThatVanishedLosesTheQuestionAndSaysSo) {
     const std::string before = to_wizard + whole_question(plain, 1, 2);
     // Up to the round strip; the base goes before Enter there.
     const std::string until_round = before.substr(0, before.rfind("key Enter\n"));
-    EditorRun run = edit_with(until_round, [] { std::filesystem::remove("base2.qzb"); }, keys("Enter"));
+    EditorRun run = edit_with(
+        until_round, [] { std::filesystem::remove("base2.qzb"); }, keys("Enter"));
     EXPECT_TRUE(run.result.still_waiting);
     EXPECT_EQ(trimmed(run.last, 29), "  File not found");
     EXPECT_EQ(trimmed(run.last, 30), "  Вопрос не сохранен: нет файла base2.qzb");
     EXPECT_EQ(trimmed(run.last, 31), "  Нажмите любую клавишу");
     EXPECT_FALSE(std::filesystem::exists("base2.qzb"));
 
-    run = edit_with(until_round, [] { std::filesystem::remove("base2.qzb"); }, keys("Enter") + keys("x"));
+    run = edit_with(
+        until_round, [] { std::filesystem::remove("base2.qzb"); }, keys("Enter") + keys("x"));
     EXPECT_FALSE(run.result.still_waiting);
     EXPECT_EQ(run.result.status, 1);
 }
@@ -414,10 +416,13 @@ TEST(Append, ThatCannotBeWrittenLeavesTheBaseAndSaysSo) {
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const rlim_t limit = old.size() + 5;
-    EditorRun run = edit_with(to_wizard, [&] {
-        rlimit rl{limit, saved.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &rl);
-    }, whole_question(plain) + keys("x"));
+    EditorRun run = edit_with(
+        to_wizard,
+        [&] {
+            rlimit rl{limit, saved.rlim_max};
+            ::setrlimit(RLIMIT_FSIZE, &rl);
+        },
+        whole_question(plain) + keys("x"));
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(run.result.status, 1);
     EXPECT_EQ(trimmed(run.last, 29), "  Cannot write file");

@@ -74,6 +74,18 @@ TEST(Play, KeysOutsideTheTableAreIgnored) {
     EXPECT_EQ(trimmed(run, 5), "");
 }
 
+TEST(Play, RussianLayoutLettersAnswerByTheirKey) {
+    // Under a Russian layout the keys of a, m and b type ф, ь and и; upper case stays ignored.
+    TempDir dir;
+    write_bases();
+    const GameRun correct = play(to_first_question + "key ф\nkey Ф\n");
+    EXPECT_EQ(correct.state.level, 1);
+    const GameRun money = play(to_first_question + "key ь\n");
+    EXPECT_EQ(cells(money, 6, 20, 44), "║          Вы взяли деньги !!!             ║");
+    const GameRun wrong = play(to_first_question + "key и\n");
+    EXPECT_EQ(cells(wrong, 6, 20, 44), "║ Вы ошиблись и не можете продолжить игру  ║");
+}
+
 TEST(Play, AStoredLetterOtherThanLowerCaseNeverMatches) {
     for (const char* letter : {"A", "ab", "а"}) {  // the last one Cyrillic
         SCOPED_TRACE(letter);

@@ -100,39 +100,53 @@ Grid board_with(const std::vector<std::string>& kept) {
     return grids_of(board.text_grid()).at(0);
 }
 
-// Answers longer than the 29 cells of the board's erase, one of them too long for the rest
-// of its row (it was printed from column 1 of the row below): whatever is taken away
-// leaves no character behind, and what stays is shown where the board showed it. Also
-// without the board's record of the cells each answer covers.
+// Answers longer than the 29 cells of the board's erase, some too long for the rest of
+// their row (printed from column 1 of the row below), one running over its neighbour's
+// label: whatever is taken away leaves no character behind, and the board shows what
+// stays as it showed it. Also without the board's record of the cells each answer covers.
 TEST(FiftyFifty, LongAnswersAreTakenAwayInFull) {
-    const std::vector<std::string> long_answers = {
-        std::string(33, 'a'),  // A: columns 7 to 39
-        std::string(37, 'b'),  // B: columns 44 to 80
-        std::string(33, 'c'),  // C: columns 7 to 39
-        std::string(50, 'd'),  // D: too long for columns 44 to 80: row 42, columns 1 to 50
+    const std::vector<std::vector<std::string>> answer_sets = {
+        {std::string(33, 'a'),    // A: columns 7 to 39
+         std::string(37, 'b'),    // B: columns 44 to 80
+         std::string(33, 'c'),    // C: columns 7 to 39
+         std::string(50, 'd')},   // D: too long for columns 44 to 80: row 42, columns 1 to 50
+        {std::string(45, 'a'),    // A: columns 7 to 51, under B's label and the start of B
+         std::string(29, 'b'),    // B: columns 44 to 72
+         std::string(29, 'c'),    // C: columns 7 to 35
+         std::string(35, 'd')},   // D: columns 44 to 78
+        {std::string(29, 'a'),    // A: columns 7 to 35
+         std::string(38, 'b'),    // B: row 40, columns 1 to 38
+         std::string(74, 'c'),    // C: columns 7 to 80, under D's label and all of D
+         std::string(29, 'd')},   // D: columns 44 to 72
     };
-    for (const bool recorded : {true, false})
-        for (const std::string& letter : letters)
-            for (int seed = 1; seed <= 12; ++seed) {
-                SCOPED_TRACE(letter + " seed " + std::to_string(seed) + (recorded ? "" : " unrecorded"));
-                auto g = state_with(letter, long_answers);
-                auto fifty_fifty = [recorded](screen::Services& s, game::GameState& state) {
-                    if (!recorded)
-                        for (auto& cells : state.question_cells) cells.clear();
-                    return game::run_fifty_fifty(s, state);
-                };
-                const Grid grid = run_lifeline(fifty_fifty, g, "screen\n", seed).grids.at(0);
-                std::vector<std::string> kept(4);
-                for (int n = 1; n <= 4; ++n) {
-                    const std::string& text = long_answers[static_cast<std::size_t>(n - 1)];
-                    const bool shown = n == 4 ? grid.at(42, 1) == U'd' : grid.at(place_of(n).row, place_of(n).column) != U' ';
-                    if (shown) kept[static_cast<std::size_t>(n - 1)] = text;
+    for (const auto& long_answers : answer_sets)
+        for (const bool recorded : {true, false})
+            for (const std::string& letter : letters)
+                for (int seed = 1; seed <= 8; ++seed) {
+                    SCOPED_TRACE(letter + " seed " + std::to_string(seed) + (recorded ? "" : " unrecorded"));
+                    auto g = state_with(letter, long_answers);
+                    auto fifty_fifty = [recorded](screen::Services& s, game::GameState& state) {
+                        if (!recorded)
+                            for (auto& cells : state.question_cells) cells.clear();
+                        return game::run_fifty_fifty(s, state);
+                    };
+                    const Grid grid = run_lifeline(fifty_fifty, g, "screen\n", seed).grids.at(0);
+                    // Which answers stayed: those with a character where the whole board shows one.
+                    const Grid whole = board_with(long_answers);
+                    std::vector<std::string> kept(4);
+                    for (int n = 1; n <= 4; ++n) {
+                        const char32_t mark = static_cast<char32_t>('a' + n - 1);
+                        for (int row = 39; row <= 42; ++row)
+                            for (int column = 1; column <= 80; ++column)
+                                if (whole.at(row, column) == mark && grid.at(row, column) == mark)
+                                    kept[static_cast<std::size_t>(n - 1)] = long_answers[static_cast<std::size_t>(n - 1)];
+                    }
+                    EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](const std::string& k) { return !k.empty(); }),
+                              2);
+                    EXPECT_FALSE(kept[static_cast<std::size_t>(letter[0] - 'a')].empty());
+                    const Grid want = board_with(kept);
+                    for (int row = 34; row <= 43; ++row) EXPECT_EQ(grid.row(row), want.row(row)) << "row " << row;
                 }
-                EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](const std::string& k) { return !k.empty(); }), 2);
-                EXPECT_FALSE(kept[static_cast<std::size_t>(letter[0] - 'a')].empty());
-                const Grid want = board_with(kept);
-                for (int row = 34; row <= 43; ++row) EXPECT_EQ(grid.row(row), want.row(row)) << "row " << row;
-            }
 }
 
 TEST(FiftyFifty, UnlimitedLifelinesLeaveTheFlagAndDrawAgainEachTime) {

@@ -1,7 +1,8 @@
 // The lifelines in the whole game: start-up, welcome box, rules screen, then q, w and e at
 // the question wait. Each script of scripts/ runs through game::run in a directory holding
 // bases whose every question has the correct letter b; the screens its screen lines print
-// are compared with golden/<name>.txt, and a few cells of them are named below.
+// are compared with golden/game_<name>.txt (ZORVO_UPDATE_GOLDEN=1 rewrites them), and a few
+// cells of them are named below.
 #include <gtest/gtest.h>
 
 #include "fixture.h"

@@ -166,9 +166,30 @@ TEST(Check, DamagedTailStartsWhereTheUnfinishedRecordDoes) {
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(findings[0].record, 7u);
     EXPECT_EQ(findings[0].offset, good.size() + 2);
-    EXPECT_NE(findings[0].message.find("after 2 of its 6 fields"), std::string::npos);
-    EXPECT_NE(findings[0].message.find("\"Input past end of file\" (at byte " + std::to_string(bytes.size()) + ")"),
-              std::string::npos);
+    EXPECT_EQ(findings[0].message, "the base ends inside this record (at byte " + std::to_string(bytes.size()) +
+                                       "), after 2 of its 6 fields: the game and the editor stop on this base with "
+                                       "\"Input past end of file\"");
+}
+
+TEST(Check, DamageStopsOnlyTheProgramsThatReachIt) {
+    struct Row {
+        std::size_t records;
+        int round;
+        Severity severity;
+        const char* says;
+    };
+    for (const Row& row : {Row{300, 1, Severity::Warning, "neither stops"}, Row{299, 1, Severity::Error, "the game and"},
+                           Row{550, 2, Severity::Error, "the editor stops"}, Row{600, 3, Severity::Warning, "neither"}}) {
+        std::string bytes = base(many(row.records)) + cp("\r\nНедописанный?");
+        bool found = false;
+        for (const qzb::Finding& f : qzb::check_base(bytes, "base.qzb", row.round)) {
+            if (f.check != Check::DamagedTail) continue;
+            found = true;
+            EXPECT_EQ(f.severity, row.severity) << row.records;
+            EXPECT_NE(f.message.find(row.says), std::string::npos) << f.message;
+        }
+        EXPECT_TRUE(found) << row.records;
+    }
 }
 
 TEST(Check, CommaSplitNamesTheLineWithTheComma) {

@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "unknown encoding"},
                       Usage{"round 4", {"check", "--round", "4", "a.qzb"}, "must be 1, 2 or 3"},
                       Usage{"import without -o", {"import", "a.tsv"}, "needs -o BASE"},
+                      Usage{"import to standard output", {"import", "a.tsv", "-o", "-"}, "not standard output"},
                       Usage{"import of an unknown kind", {"import", "a.txt", "-o", "b.qzb"}, "give --format"},
                       Usage{"import from stdin without a format", {"import", "-", "-o", "b.qzb"}, "give --format"}),
     [](const auto& p) { return "usage_" + std::to_string(p.index); });
@@ -113,6 +114,7 @@ TEST(Cli, ImportCheckExportListStats) {
     Outcome exported = call({"export", qzb});
     EXPECT_EQ(exported.status, 0);
     EXPECT_EQ(exported.out, read(tsv));
+    EXPECT_EQ(call({"export", "-o", "-", qzb}).out, read(tsv));
     std::string json = dir.file("out.json");
     ASSERT_EQ(call({"export", qzb, "-o", json}).status, 0);  // the format from the extension
     EXPECT_EQ(read(json), qzb::export_records(records(six()), qzb::Format::Json));
@@ -143,6 +145,22 @@ TEST(Cli, RefusedImportLeavesTheBaseAlone) {
     EXPECT_NE(r.err.find(tsv + ":2:5: error: \"—\" (U+2014) is not in code page 866"), std::string::npos) << r.err;
     EXPECT_EQ(read(qzb), "old bytes");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // no file left behind
+}
+
+TEST(Cli, UnwritableTargets) {
+    TempDir dir;
+    std::string tsv = dir.file("q.tsv");
+    write(tsv, qzb::export_records(records(six()), qzb::Format::Tsv));
+    Outcome no_dir = call({"import", tsv, "-o", dir.file("none/base1.qzb")});
+    EXPECT_EQ(no_dir.status, 1);
+    EXPECT_NE(no_dir.err.find("error: cannot write: cannot create a file in"), std::string::npos) << no_dir.err;
+    std::filesystem::create_directory(dir.file("base1.qzb"));
+    Outcome a_dir = call({"import", tsv, "-o", dir.file("base1.qzb")});
+    EXPECT_EQ(a_dir.status, 1);
+    EXPECT_NE(a_dir.err.find("it exists and is not a regular file"), std::string::npos) << a_dir.err;
+    Outcome read_dir = call({"check", dir.file("base1.qzb")});
+    EXPECT_EQ(read_dir.status, 1);
+    EXPECT_NE(read_dir.err.find("cannot read: it is a directory"), std::string::npos) << read_dir.err;
 }
 
 TEST(Cli, TsvExportRefusesLineBreaksAndSuggestsAnother) {

@@ -53,6 +53,11 @@ Grid varied_grid(std::mt19937& random) {
 
 class PainterModes : public ::testing::TestWithParam<ColourMode> {};
 
+std::string mode_name(const ::testing::TestParamInfo<ColourMode>& mode) {
+    static const char* const names[] = {"Ansi", "AnsiBold", "Colour256", "Direct"};
+    return names[static_cast<int>(mode.param)];
+}
+
 TEST_P(PainterModes, EveryPictureInTurnShowsExactly) {
     std::mt19937 random(7);
     Painter painter(GetParam());
@@ -76,7 +81,8 @@ TEST_P(PainterModes, EveryPictureInTurnShowsExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, PainterModes,
                          ::testing::Values(ColourMode::Ansi, ColourMode::AnsiBold, ColourMode::Colour256,
-                                           ColourMode::Direct));
+                                           ColourMode::Direct),
+                         mode_name);
 
 TEST(Painter, WritesOnlyWhatChanged) {
     Painter painter(ColourMode::Colour256);

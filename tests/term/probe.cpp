@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <vector>
 
 #include "screen/cp866.h"
@@ -97,6 +98,7 @@ int probe_program(screen::Services& s) {
         if (key == "e") return 7;
         if (key == "x") std::abort();
         if (key == "X") std::exit(5);
+        if (key == "T") throw std::runtime_error("the probe throws");
         if (key == "p") {
             s.pause_ticks(9.1);
             print_utf8(s, 32, 1, 7, "Пауза окончена");

@@ -4,7 +4,8 @@
 // printed blanks) and shows every key it receives as hexadecimal bytes.
 //
 // Keys with a meaning: q ends with status 0, e with status 7, x aborts (SIGABRT), X calls
-// exit(5), p pauses for half a second, t arms the one-second tick for three ticks.
+// exit(5), T throws an exception, p pauses for half a second, t arms the one-second tick
+// for three ticks.
 #include <string>
 
 #include "screen/services.h"

@@ -83,12 +83,13 @@ std::vector<std::string> lines_of(const std::string& text) {
     return out;
 }
 
-// The probe in a detached tmux session on a private server, in a temporary directory
-// that also receives the probe's exit status and the terminal settings before and after.
-class ProbeInTmux {
+// A program in a detached tmux session on a private server, in a temporary directory that
+// also receives the program's exit status and the terminal settings before and after.
+class InTmux {
 public:
-    // `shape`: the shell commands that run the probe, which stands there as PROBE.
-    ProbeInTmux(int width, int height, const std::string& env, const std::string& shape = "PROBE") {
+    // `shape`: the shell commands that run the program; PROBE in them stands for the probe
+    // with `env` and its pid file.
+    InTmux(int width, int height, const std::string& env, const std::string& shape = "PROBE") {
         static int counter = 0;
         socket_ = "zorvo-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
         testing_support::write_file(dir_.path() / "tmux.conf",
@@ -98,7 +99,7 @@ public:
         const std::string d = dir_.path().string();
         std::string probe = "env " + env + " PROBE_PID_FILE=" + quoted(d + "/pid") + " " + quoted(ZORVO_TERM_PROBE);
         std::string run_probe = shape;
-        run_probe.replace(run_probe.find("PROBE"), 5, probe);
+        if (const auto at = run_probe.find("PROBE"); at != std::string::npos) run_probe.replace(at, 5, probe);
         const std::string command = "cd " + quoted(d) + " && stty -g > stty.before && echo before-probe && " +
                                     run_probe +
                                     "; status=$?; stty -g > stty.after; echo $status > status.new && mv status.new status;"
@@ -107,9 +108,9 @@ public:
                          std::to_string(height), "-s", "probe", command})
                        .status == 0;
     }
-    ~ProbeInTmux() { tmux({"kill-server"}); }
-    ProbeInTmux(const ProbeInTmux&) = delete;
-    ProbeInTmux& operator=(const ProbeInTmux&) = delete;
+    ~InTmux() { tmux({"kill-server"}); }
+    InTmux(const InTmux&) = delete;
+    InTmux& operator=(const InTmux&) = delete;
 
     bool started() const { return started_; }
     Result tmux(std::vector<std::string> args) const {
@@ -234,6 +235,7 @@ std::string colour_difference(const std::string& pane, const Grid& grid, ColourM
     if (!have_tmux()) GTEST_SKIP() << "tmux is not installed"
 
 struct ColourCase {
+    const char* name;
     const char* env;
     ColourMode mode;
     screen::term::PixelStyle style = screen::term::PixelStyle::Braille;
@@ -241,9 +243,11 @@ struct ColourCase {
 
 class TmuxColours : public ::testing::TestWithParam<ColourCase> {};
 
+std::string case_name(const ::testing::TestParamInfo<ColourCase>& c) { return c.param.name; }
+
 TEST_P(TmuxColours, ThePaneShowsThePictureInItsColours) {
     SKIP_WITHOUT_TMUX();
-    ProbeInTmux tmux(columns, rows, GetParam().env);
+    InTmux tmux(columns, rows, GetParam().env);
     ASSERT_TRUE(tmux.started());
     const Grid want = replay_grid({}, GetParam().style);
     EXPECT_TRUE(tmux.wait_for([&](const std::string& pane) { return difference(pane, want).empty(); }))
@@ -257,11 +261,12 @@ TEST_P(TmuxColours, ThePaneShowsThePictureInItsColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TmuxColours,
-                         ::testing::Values(ColourCase{"TERM=screen-256color COLORTERM=", ColourMode::Colour256},
-                                           ColourCase{"TERM=tmux-256color COLORTERM=truecolor", ColourMode::Direct},
-                                           ColourCase{"TERM=screen COLORTERM=", ColourMode::Ansi},
-                                           ColourCase{"TERM=linux COLORTERM=", ColourMode::AnsiBold,
-                                                      screen::term::PixelStyle::Blocks}));
+                         ::testing::Values(ColourCase{"Colour256", "TERM=screen-256color COLORTERM=", ColourMode::Colour256},
+                                           ColourCase{"Direct", "TERM=tmux-256color COLORTERM=truecolor", ColourMode::Direct},
+                                           ColourCase{"Ansi", "TERM=screen COLORTERM=", ColourMode::Ansi},
+                                           ColourCase{"LinuxConsole", "TERM=linux COLORTERM=", ColourMode::AnsiBold,
+                                                      screen::term::PixelStyle::Blocks}),
+                         case_name);
 
 TEST(Tmux, EveryKeyArrivesAsTheReplayDeliversIt) {
     SKIP_WITHOUT_TMUX();
@@ -284,7 +289,7 @@ TEST(Tmux, EveryKeyArrivesAsTheReplayDeliversIt) {
         {{"-l", "€b"}, {"b"}},
         {{"Escape", "Escape"}, {esc, esc}},
     };
-    ProbeInTmux tmux(columns, rows, "TERM=screen-256color COLORTERM=");
+    InTmux tmux(columns, rows, "TERM=screen-256color COLORTERM=");
     ASSERT_TRUE(tmux.started());
     std::vector<std::string> sent;
     Grid want = replay_grid(sent);
@@ -304,7 +309,7 @@ TEST(Tmux, EveryKeyArrivesAsTheReplayDeliversIt) {
 
 TEST(Tmux, TooSmallTerminalWaitsAndDropsTheKeysTypedBlind) {
     SKIP_WITHOUT_TMUX();
-    ProbeInTmux tmux(columns, rows, "TERM=screen-256color COLORTERM=");
+    InTmux tmux(columns, rows, "TERM=screen-256color COLORTERM=");
     ASSERT_TRUE(tmux.started());
     ASSERT_TRUE(tmux.wait_for_text("Клавиш: 0"));
     tmux.resize(70, 30);
@@ -331,23 +336,24 @@ TEST(Tmux, TooSmallTerminalWaitsAndDropsTheKeysTypedBlind) {
 
 struct EndCase {
     const char* what;
-    std::function<void(const ProbeInTmux&)> end;
+    std::function<void(const InTmux&)> end;
     int status;
 };
 
 TEST(Tmux, TheTerminalIsRestoredHoweverTheProgramEnds) {
     SKIP_WITHOUT_TMUX();
     const std::vector<EndCase> cases = {
-        {"its own status", [](const ProbeInTmux& t) { t.keys({"e"}); }, 7},
-        {"Ctrl+C", [](const ProbeInTmux& t) { t.keys({"C-c"}); }, 130},
-        {"exit()", [](const ProbeInTmux& t) { t.keys({"X"}); }, 5},
-        {"abort()", [](const ProbeInTmux& t) { t.keys({"x"}); }, 128 + SIGABRT},
-        {"SIGTERM", [](const ProbeInTmux& t) { kill(t.probe_pid(), SIGTERM); }, 128 + SIGTERM},
-        {"SIGHUP", [](const ProbeInTmux& t) { kill(t.probe_pid(), SIGHUP); }, 128 + SIGHUP},
-        {"SIGSEGV", [](const ProbeInTmux& t) { kill(t.probe_pid(), SIGSEGV); }, 128 + SIGSEGV},
+        {"its own status", [](const InTmux& t) { t.keys({"e"}); }, 7},
+        {"Ctrl+C", [](const InTmux& t) { t.keys({"C-c"}); }, 130},
+        {"exit()", [](const InTmux& t) { t.keys({"X"}); }, 5},
+        {"an exception", [](const InTmux& t) { t.keys({"T"}); }, 128 + SIGABRT},
+        {"abort()", [](const InTmux& t) { t.keys({"x"}); }, 128 + SIGABRT},
+        {"SIGTERM", [](const InTmux& t) { kill(t.probe_pid(), SIGTERM); }, 128 + SIGTERM},
+        {"SIGHUP", [](const InTmux& t) { kill(t.probe_pid(), SIGHUP); }, 128 + SIGHUP},
+        {"SIGSEGV", [](const InTmux& t) { kill(t.probe_pid(), SIGSEGV); }, 128 + SIGSEGV},
     };
     for (const auto& c : cases) {
-        ProbeInTmux tmux(columns, rows, "TERM=xterm-256color COLORTERM=");
+        InTmux tmux(columns, rows, "TERM=xterm-256color COLORTERM=");
         ASSERT_TRUE(tmux.started());
         ASSERT_TRUE(tmux.wait_for_text("Клавиш: 0")) << c.what;
         c.end(tmux);
@@ -361,7 +367,7 @@ TEST(Tmux, TheTerminalIsRestoredHoweverTheProgramEnds) {
 
 TEST(Tmux, PausesAndTheSecondTickRunInRealTime) {
     SKIP_WITHOUT_TMUX();
-    ProbeInTmux tmux(columns, rows, "TERM=screen-256color COLORTERM=");
+    InTmux tmux(columns, rows, "TERM=screen-256color COLORTERM=");
     ASSERT_TRUE(tmux.started());
     ASSERT_TRUE(tmux.wait_for_text("Клавиш: 0"));
     tmux.keys({"p"});
@@ -379,7 +385,7 @@ TEST(Tmux, PausesAndTheSecondTickRunInRealTime) {
 TEST(Tmux, CtrlZSuspendsAndTheProgramComesBackWhole) {
     SKIP_WITHOUT_TMUX();
     // A shell with job control, as at a prompt: the stopped probe is continued with fg.
-    ProbeInTmux tmux(columns, rows, "TERM=screen-256color COLORTERM=", "set -m; PROBE; echo stopped-$?; read line; fg");
+    InTmux tmux(columns, rows, "TERM=screen-256color COLORTERM=", "set -m; PROBE; echo stopped-$?; read line; fg");
     ASSERT_TRUE(tmux.started());
     ASSERT_TRUE(tmux.wait_for_text("Клавиш: 0"));
     tmux.keys({"a"});

@@ -35,8 +35,6 @@ std::string shown(std::string_view cp866) {
     return out + "\"";
 }
 
-const char* const stop_message = "the game and the editor stop on this base with \"Input past end of file\"";
-
 class Checker {
 public:
     Checker(std::string_view bytes, const std::string& name, std::optional<int> round, SeenQuestions* seen)
@@ -236,6 +234,31 @@ private:
         }
     }
 
+    // Which programs meet a damage that begins at record `n`: each reads no further than its
+    // capacity for the round. Nothing when neither does.
+    std::optional<std::string> who_stops(std::uint64_t n) const {
+        const char* const stop = " on this base with \"Input past end of file\"";
+        if (!round_) return std::string("the game and the editor stop") + stop;
+        const std::size_t game = bases::game_capacities.of(*round_);
+        const std::size_t editor = bases::editor_capacities.of(*round_);
+        if (n <= game) return std::string("the game and the editor stop") + stop;
+        if (n <= editor)
+            return std::string("the editor stops") + stop + " (the game reads only " + std::to_string(game) + " records)";
+        return std::nullopt;
+    }
+
+    void add_stop(Check check, std::uint64_t record, std::uint64_t offset, const std::string& what,
+                  const std::string& hint = "") {
+        const std::uint64_t n = scan_.records.size() + 1;
+        if (auto stops = who_stops(n)) {
+            add(check, Severity::Error, record, offset, what + ": " + *stops + hint);
+        } else {
+            add(check, Severity::Warning, record, offset,
+                what + ": beyond the records the game and the editor read for round " + std::to_string(*round_) +
+                    ", so neither stops on it" + hint);
+        }
+    }
+
     void check_tail() {
         if (!scan_.tail) return;
         const Tail& tail = *scan_.tail;
@@ -246,23 +269,24 @@ private:
                                    : (rest.find_first_of("\r\n") != std::string_view::npos
                                           ? "an empty line after the last record"
                                           : "blanks on a line of their own after the last record");
-            add(Check::BlankTail, Severity::Error, 0, tail.offset, what + ": " + stop_message);
+            add_stop(Check::BlankTail, 0, tail.offset, what);
             return;
         }
-        std::string message = "the base ends inside this record, after " + std::to_string(tail.fields.size()) +
-                              " of its 6 fields: " + stop_message + " (at byte " + std::to_string(scan_.end) + ")";
+        std::string message = "the base ends inside this record (at byte " + std::to_string(scan_.end) + "), after " +
+                              std::to_string(tail.fields.size()) + " of its 6 fields";
+        std::string hint;
         for (const Field& f : tail.fields) {
             if (f.unclosed) {
-                message += "; the double quote at line " + std::to_string(lines_.line_of(f.offset)) +
+                hint = "; the double quote at line " + std::to_string(lines_.line_of(f.offset)) +
                            " opens a text that is never closed";
                 break;
             }
             if (f.dropped_lf) {
-                message += "; its lines end with a line feed alone, and the programs need CR LF";
+                hint = "; its lines end with a line feed alone, and the programs need CR LF";
                 break;
             }
         }
-        add(Check::DamagedTail, Severity::Error, scan_.records.size() + 1, tail.offset, message);
+        add_stop(Check::DamagedTail, scan_.records.size() + 1, tail.offset, message, hint);
     }
 
     void check_ctrl_z() {

@@ -147,6 +147,8 @@ Options parse(const std::vector<std::string>& args) {
                                              std::string(o.command == "import" ? "file" : "base")};
     if (!many && o.operands.size() > 1) throw UsageError{"the " + o.command + " command takes one file"};
     if (o.command == "import" && !o.output) throw UsageError{"import needs -o BASE: the base to write"};
+    if (o.command == "import" && *o.output == "-") throw UsageError{"import writes a base file, not standard output"};
+    if (o.command == "export" && o.output == "-") o.output.reset();  // "-" is standard output
     return o;
 }
 
@@ -180,12 +182,12 @@ std::vector<bases::Record> records_of(const Scan& scan) {
     return records;
 }
 
-// Reports a base the programs stop on; returns whether there was one. What was read is still
+// Reports a damaged tail, if the base has one, and returns whether it has. What was read is still
 // used by the caller, which says so with `what_done`.
 bool report_tail(const std::string& path, const LoadedBase& base, const std::string& what_done, std::ostream& err) {
     if (!base.scan.tail) return false;
     Lines lines(base.bytes);
-    for (const Finding& f : check_base(base.bytes, path, std::nullopt)) {
+    for (const Finding& f : check_base(base.bytes, path, round_of_name(path))) {
         if (f.check == Check::DamagedTail || f.check == Check::BlankTail)
             err << format_finding(path, lines, f) << "; " << what_done << "\n";
     }
