@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -199,6 +200,9 @@ int main(int argc, char** argv) {
 
     std::map<std::string, Measured> measured;
     Collector collector(measured);
+    // The runs as they come go to standard error; standard output gets the table alone.
+    collector.SetOutputStream(&std::cerr);
+    collector.SetErrorStream(&std::cerr);
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 

@@ -1,4 +1,4 @@
-// The terminal probe: runs the probe program in the terminal. With PROBE_PID_FILE set it
+// The terminal probe: runs the probe program in the terminal. With PROGRAM_PID_FILE set it
 // writes its process id there first, so a test can send it signals.
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include "screen/term/terminal.h"
 
 int main() {
-    if (const char* pid_file = std::getenv("PROBE_PID_FILE")) {
+    if (const char* pid_file = std::getenv("PROGRAM_PID_FILE")) {
         if (std::FILE* f = std::fopen(pid_file, "w")) {
             std::fprintf(f, "%d\n", static_cast<int>(getpid()));
             std::fclose(f);

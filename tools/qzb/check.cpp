@@ -121,12 +121,12 @@ private:
         if (text.size() > editor_limits[f]) {
             add(Check::TooLong, Severity::Warning, n, field.offset,
                 "the " + name + " is " + std::to_string(text.size()) + " characters long: the editor takes at most " +
-                    std::to_string(editor_limits[f]) + ", and the board clears only " + std::to_string(board_clears[f]));
+                    std::to_string(editor_limits[f]) + " (and the board makes room for " + std::to_string(board_clears[f]) +
+                    ")");
         } else if (text.size() > board_clears[f]) {
             add(Check::BoardClear, Severity::Warning, n, field.offset,
-                "the " + name + " is " + std::to_string(text.size()) + " characters long: the board clears only " +
-                    std::to_string(board_clears[f]) + " after a correct answer, so " +
-                    std::to_string(text.size() - board_clears[f]) + " stay on the screen");
+                "the " + name + " is " + std::to_string(text.size()) + " characters long: the board makes room for " +
+                    std::to_string(board_clears[f]) + " (the cells it blanks for the next question)");
         }
         for (std::size_t c = 0; c < text.size(); ++c) {
             auto code = static_cast<unsigned char>(text[c]);

@@ -20,7 +20,7 @@ enum class Check {
     BadLetter,        // error: a correct letter other than a, b, c, d: the question cannot be answered
     TooFew,           // error: fewer than the 6 records the game needs to start
     TooLong,          // warning: a text longer than the editor takes (69, 31, 35, 31, 35)
-    BoardClear,       // warning: a text longer than the board clears (67, 29)
+    BoardClear,       // warning: a text longer than the board makes room for (67, 29)
     CommaSplit,       // warning: the fields look shifted by one (a comma split a text, or a quote joined lines)
     Duplicate,        // warning: the same question twice (without case, ё/е, punctuation, blanks)
     SameAnswers,      // warning: two answers of a record are the same

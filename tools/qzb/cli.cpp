@@ -404,12 +404,12 @@ int run_stats(const Options& o, std::ostream& out, std::ostream& err) {
             }
             if (records.empty()) continue;
             char buf[128];
-            std::snprintf(buf, sizeof buf, "  %-8s length: %zu to %zu, mean %.1f (the editor takes %zu, the board clears %zu)\n",
+            std::snprintf(buf, sizeof buf, "  %-8s length: %zu to %zu, mean %.1f (the editor takes %zu, the board has room for %zu)\n",
                           field_name(f), least, most, static_cast<double>(sum) / static_cast<double>(records.size()),
                           editor_limits[f], board_clears[f]);
             out << buf;
         }
-        out << "  texts longer than the board clears: " << over_board << ", than the editor takes: " << over_editor << "\n";
+        out << "  texts longer than the board has room for: " << over_board << ", than the editor takes: " << over_editor << "\n";
         if (report_tail(path, *base, "counted the " + plural(records.size(), "complete record", "complete records") + " before it", err))
             status = exit_problems;
     }
