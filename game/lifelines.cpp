@@ -5,13 +5,13 @@
 
 #include "game/board.h"
 #include "game/lifeline_rules.h"
-#include "game/lifeline_text.h"
+#include "game/text.h"
 #include "game/screens.h"
 
 namespace game {
 
-using lifeline_text::blank_rows;
-using lifeline_text::print_at;
+using text::blank_rows;
+using text::print_at;
 using text::cp;
 using text::repeat;
 
