@@ -1,29 +1,12 @@
 #include "tools/qzb/text.h"
 
+#include "screen/cp866.h"
+
 #include <array>
 #include <cstdio>
 
 namespace qzb {
 namespace {
-
-constexpr std::array<char16_t, 128> cp866_high = {
-    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
-    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
-    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
-    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
-    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
-    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
-    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
-    0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
-};
 
 // 0x80 to 0xBF; 0xC0 to 0xFF are А to я in order. 0 marks the unused 0x98.
 constexpr std::array<char16_t, 64> cp1251_high = {
@@ -50,15 +33,14 @@ bool is_digit(char32_t ch) { return ch >= '0' && ch <= '9'; }
 
 }  // namespace
 
-char32_t cp866_char(unsigned char code) {
-    return code < 0x80 ? char32_t{code} : char32_t{cp866_high[code - 0x80u]};
-}
+// Data, unlike the screen, keeps the codes below 0x80 as themselves.
+char32_t cp866_char(unsigned char code) { return code < 0x80 ? char32_t{code} : screen::cp866_to_unicode(code); }
 
 std::optional<unsigned char> cp866_code(char32_t ch) {
     if (ch < 0x80) return static_cast<unsigned char>(ch);
-    for (std::size_t i = 0; i < cp866_high.size(); ++i)
-        if (cp866_high[i] == ch) return static_cast<unsigned char>(0x80 + i);
-    return std::nullopt;
+    auto code = screen::unicode_to_cp866(ch);
+    if (!code || *code < 0x80) return std::nullopt;  // the symbols the font draws for control codes
+    return *code;
 }
 
 std::string cp866_to_utf8(std::string_view bytes) {
@@ -76,61 +58,10 @@ std::optional<char32_t> cp1251_char(unsigned char code) {
     return char32_t{ch};
 }
 
-void append_utf8(std::string& out, char32_t ch) {
-    auto put = [&out](char32_t v) { out.push_back(static_cast<char>(v)); };
-    if (ch < 0x80) {
-        put(ch);
-    } else if (ch < 0x800) {
-        put(0xC0 | (ch >> 6));
-        put(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        put(0xE0 | (ch >> 12));
-        put(0x80 | ((ch >> 6) & 0x3F));
-        put(0x80 | (ch & 0x3F));
-    } else {
-        put(0xF0 | (ch >> 18));
-        put(0x80 | ((ch >> 12) & 0x3F));
-        put(0x80 | ((ch >> 6) & 0x3F));
-        put(0x80 | (ch & 0x3F));
-    }
-}
-
 std::string to_utf8(std::u32string_view text) {
     std::string out;
     for (char32_t ch : text) append_utf8(out, ch);
     return out;
-}
-
-std::optional<char32_t> next_utf8(std::string_view bytes, std::size_t& pos) {
-    if (pos >= bytes.size()) return std::nullopt;
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    unsigned char first = byte(pos);
-    std::size_t extra = 0;
-    char32_t ch = 0;
-    if (first < 0x80) {
-        ch = first;
-    } else if ((first & 0xE0) == 0xC0) {
-        extra = 1;
-        ch = first & 0x1Fu;
-    } else if ((first & 0xF0) == 0xE0) {
-        extra = 2;
-        ch = first & 0x0Fu;
-    } else if ((first & 0xF8) == 0xF0) {
-        extra = 3;
-        ch = first & 0x07u;
-    } else {
-        return std::nullopt;
-    }
-    if (bytes.size() - pos <= extra) return std::nullopt;
-    for (std::size_t i = 1; i <= extra; ++i) {
-        unsigned char b = byte(pos + i);
-        if ((b & 0xC0) != 0x80) return std::nullopt;
-        ch = (ch << 6) | (b & 0x3Fu);
-    }
-    static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (ch < least[extra] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
-    pos += extra + 1;
-    return ch;
 }
 
 std::string describe_char(char32_t ch) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "screen/cp866.h"
 // Characters: code page 866 (the bases), Windows-1251 and UTF-8 (the files people edit), and the
 // text keys the checks compare by.
 #include <cstddef>
@@ -19,11 +20,9 @@ std::string cp866_to_utf8(std::string_view bytes);
 // The character of a Windows-1251 code; nothing for 0x98, which the code page leaves unused.
 std::optional<char32_t> cp1251_char(unsigned char code);
 
-void append_utf8(std::string& out, char32_t ch);
+using screen::append_utf8;
 std::string to_utf8(std::u32string_view text);
-// Decodes one UTF-8 character at `pos` and advances past it; nothing (and `pos` unchanged) on a
-// malformed, overlong or surrogate sequence.
-std::optional<char32_t> next_utf8(std::string_view bytes, std::size_t& pos);
+using screen::next_utf8;
 
 // How a character is shown in a message: itself in double quotes, with its code point for those
 // that are hard to see ("—" (U+2014), code 9 (tab)).
