@@ -1,5 +1,7 @@
 #include "screen/term/cell_art.h"
 
+#include <bit>
+
 #include "screen/cp866.h"
 
 namespace screen::term {
@@ -11,30 +13,33 @@ bool blank_code(std::uint8_t code) { return code == 0 || code == 32 || code == 2
 // Braille dot bits by dot row (0..3) and dot column (0..1).
 constexpr std::uint8_t braille_bit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
 
-// The span of set bits of an 8-bit mask: first, last; count of set bits.
-struct Span {
-    int first = -1;
-    int last = -1;
-    int count = 0;
-};
+int bits(unsigned mask) { return std::popcount(mask); }
 
-Span span_of(unsigned mask) {
-    Span s;
-    for (int i = 0; i < 8; ++i)
-        if (mask & (1u << i)) {
-            if (s.first < 0) s.first = i;
-            s.last = i;
-            ++s.count;
+// How many straight lines the lit pixels make along one direction: `masks[i]` holds the
+// lit pixels of pixel row (or column) i across the other direction. The lit rows must fall
+// into one or two runs of at most two rows each, and each run must cross at least 6 of the
+// 8 pixels; else 0.
+int straight_lines(const std::array<unsigned, 8>& masks) {
+    int lines = 0;
+    for (int i = 0; i < 8;) {
+        if (masks[static_cast<std::size_t>(i)] == 0) {
+            ++i;
+            continue;
         }
-    return s;
+        unsigned across = 0;
+        int length = 0;
+        for (; i < 8 && masks[static_cast<std::size_t>(i)] != 0; ++i, ++length) across |= masks[static_cast<std::size_t>(i)];
+        if (length > 2 || bits(across) < 6 || ++lines > 2) return 0;
+    }
+    return lines;
 }
 
 }  // namespace
 
 std::optional<TermCell> pixel_cell(const std::array<std::uint8_t, 64>& pixels, PixelStyle style) {
     std::array<int, 16> tally{};
-    unsigned row_mask = 0;
-    unsigned column_mask = 0;
+    std::array<unsigned, 8> by_row{};     // lit columns of each pixel row
+    std::array<unsigned, 8> by_column{};  // lit rows of each pixel column
     std::uint8_t dots = 0;
     bool top = false, bottom = false, left = false, right = false;
     for (int y = 0; y < 8; ++y)
@@ -42,24 +47,24 @@ std::optional<TermCell> pixel_cell(const std::array<std::uint8_t, 64>& pixels, P
             const std::uint8_t p = pixels[static_cast<std::size_t>(y * 8 + x)] & 15;
             if (p == 0) continue;
             ++tally[p];
-            row_mask |= 1u << y;
-            column_mask |= 1u << x;
+            by_row[static_cast<std::size_t>(y)] |= 1u << x;
+            by_column[static_cast<std::size_t>(x)] |= 1u << y;
             dots |= braille_bit[y / 2][x / 4];
             (y < 4 ? top : bottom) = true;
             (x < 4 ? left : right) = true;
         }
-    if (row_mask == 0) return std::nullopt;
+    if (dots == 0) return std::nullopt;
 
     TermCell cell;
     for (std::uint8_t c = 1; c < 16; ++c)
         if (tally[c] > tally[cell.colour]) cell.colour = c;
 
-    const Span rows_lit = span_of(row_mask);
-    const Span columns_lit = span_of(column_mask);
-    if (rows_lit.last - rows_lit.first <= 1 && columns_lit.count >= 6) {
-        cell.ch = U'─';
-    } else if (columns_lit.last - columns_lit.first <= 1 && rows_lit.count >= 6) {
-        cell.ch = U'│';
+    const int horizontal = straight_lines(by_row);
+    const int vertical = straight_lines(by_column);
+    if (horizontal > 0) {
+        cell.ch = horizontal == 1 ? U'─' : U'═';
+    } else if (vertical > 0) {
+        cell.ch = vertical == 1 ? U'│' : U'║';
     } else if (style == PixelStyle::Braille) {
         cell.ch = 0x2800 + dots;
     } else if ((top != bottom) && left && right) {

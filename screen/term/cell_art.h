@@ -23,9 +23,10 @@ using Grid = std::array<TermCell, columns * rows>;
 enum class PixelStyle { Braille, Blocks };
 
 // The character for a cell's pixels (64 palette indices, row by row): nothing when all are
-// black. A clean horizontal or vertical line (lit pixels in at most two adjacent pixel
-// rows or columns, across at least 6 of the 8) is a box-drawing line, so long lines stay
-// unbroken; anything else is braille, one dot for each 4x2-pixel area with a lit pixel.
+// black. One or two clean horizontal or vertical lines (each in at most two adjacent pixel
+// rows or columns, across at least 6 of the 8 pixels) are box-drawing lines (─ ═ │ ║), so
+// long lines stay unbroken; anything else is braille, one dot for each 4x2-pixel area with
+// a lit pixel.
 // The colour is the most common non-black colour of the cell (the lower index on a tie).
 std::optional<TermCell> pixel_cell(const std::array<std::uint8_t, 64>& pixels, PixelStyle style);
 

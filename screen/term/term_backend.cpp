@@ -100,8 +100,7 @@ void TermBackend::wait(double deadline, bool until_key) {
             if (!until_key) return;
             // Only a look: take the bytes already there, without waiting for more.
             pump(now);
-            take_keys();
-            if (keys_.empty() || !until_key) return;
+            if (keys_.empty()) return;
             continue;
         }
         pump(wake);

@@ -19,20 +19,6 @@ using screen::rows;
 using screen::term::ColourMode;
 using screen::term::Grid;
 
-namespace {
-
-std::vector<std::string> grid_lines(const Grid& grid) {
-    std::vector<std::string> out;
-    for (int r = 0; r < rows; ++r) {
-        std::string line;
-        for (int c = 0; c < columns; ++c) screen::append_utf8(line, grid[static_cast<std::size_t>(r * columns + c)].ch);
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
-
-}  // namespace
 
 Result run(const std::vector<std::string>& argv) {
     int fds[2];
@@ -159,12 +145,20 @@ pid_t InTmux::program_pid() const {
 }
 
 // The first difference between a pane and a grid, or empty when the pane shows the grid.
-std::string difference(const std::string& pane, const Grid& grid) {
-    const auto got = lines_of(pane);
-    const auto want = grid_lines(grid);
-    for (std::size_t r = 0; r < want.size(); ++r) {
-        const std::string line = r < got.size() ? got[r] : "";
-        if (line != want[r]) return "row " + std::to_string(r + 1) + ":\n  pane:   " + line + "\n  replay: " + want[r];
+std::string difference(const std::string& pane, const Grid& grid, const std::vector<bool>& ignore) {
+    Vt vt(columns, rows);
+    vt.feed(pane, true);
+    for (int r = 0; r < rows; ++r) {
+        bool same = true;
+        std::string got, want;
+        for (int c = 0; c < columns; ++c) {
+            const auto i = static_cast<std::size_t>(r * columns + c);
+            const bool ignored = !ignore.empty() && ignore[i];
+            same = same && (ignored || vt.ch(r, c) == grid[i].ch);
+            screen::append_utf8(got, ignored ? U'?' : vt.ch(r, c));
+            screen::append_utf8(want, ignored ? U'?' : grid[i].ch);
+        }
+        if (!same) return "row " + std::to_string(r + 1) + ":\n  pane:   " + got + "\n  replay: " + want;
     }
     return {};
 }
@@ -174,14 +168,14 @@ std::uint32_t shown_rgb(ColourMode mode, int colour) {
     return screen::palette[static_cast<std::size_t>(colour)];
 }
 
-// The first cell whose colour in a capture with escapes differs from the grid's.
-std::string colour_difference(const std::string& pane, const Grid& grid, ColourMode mode) {
+std::string colour_difference(const std::string& pane, const Grid& grid, ColourMode mode,
+                              const std::vector<bool>& ignore) {
     Vt vt(columns, rows);
     vt.feed(pane, true);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const auto& want = grid[static_cast<std::size_t>(r * columns + c)];
-            if (want.ch == U' ') continue;
+            if (want.ch == U' ' || (!ignore.empty() && ignore[static_cast<std::size_t>(r * columns + c)])) continue;
             if (vt.ch(r, c) != want.ch || vt.fg(r, c) != shown_rgb(mode, want.colour)) {
                 std::ostringstream s;
                 s << "cell " << r + 1 << "," << c + 1 << ": colour " << std::hex << vt.fg(r, c) << ", wants "

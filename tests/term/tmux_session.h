@@ -68,12 +68,12 @@ private:
 };
 
 // The first difference between the text of a pane and a grid, or empty when the pane's
-// top left 80x43 cells show the grid.
-std::string difference(const std::string& pane, const screen::term::Grid& grid);
+// top left 80x43 cells show the grid. Cells marked in `ignore` (row by row) are skipped.
+std::string difference(const std::string& pane, const screen::term::Grid& grid, const std::vector<bool>& ignore = {});
 // The first cell whose character or colour in a capture with escapes (capture-pane -e)
 // differs from the grid's; blanks are not compared for colour.
 std::string colour_difference(const std::string& pane, const screen::term::Grid& grid,
-                              screen::term::ColourMode mode);
+                              screen::term::ColourMode mode, const std::vector<bool>& ignore = {});
 // What a terminal shows for palette colour `colour` in `mode`.
 std::uint32_t shown_rgb(screen::term::ColourMode mode, int colour);
 

@@ -24,7 +24,7 @@ using screen::term::Grid;
 using termtest::colour_difference;
 using termtest::difference;
 using termtest::have_tmux;
-using InTmux;
+using termtest::InTmux;
 using termtest::lines_of;
 
 // The probe in tmux, with the environment `env`.
