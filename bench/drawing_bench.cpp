@@ -12,6 +12,8 @@
 #include "screen/display.h"
 #include "screen/palette.h"
 #ifdef ZORVO_BENCH_SDL
+#include <SDL.h>
+
 #include "screen/sdl/sdl_backend.h"
 #endif
 
@@ -83,16 +85,23 @@ void bench_frame_to_argb(benchmark::State& state) {
 #ifdef ZORVO_BENCH_SDL
 // A whole frame in a real window: a changed display presented, that is converted,
 // uploaded, scaled and shown. Needs a graphical display (run.sh starts Xvfb).
-void sdl_present(benchmark::State& state) {
+void sdl_present(benchmark::State& state, screen::sdl::Scaling scaling) {
     std::string error;
     screen::sdl::WindowOptions options;
     options.name = "zorvo_bench";
     options.title = "zorvo_bench";
+    options.scaling = scaling;
     auto window = screen::sdl::SdlBackend::open(options, error);
     if (!window) {
         state.SkipWithError(error.c_str());
         return;
     }
+    // The renderer SDL chose for the window, for the label.
+    SDL_Renderer* renderer = nullptr;
+    for (Uint32 id = 1; id < 16 && !renderer; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) renderer = SDL_GetRenderer(w);
+    SDL_RendererInfo info{};
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) state.SetLabel(info.name);
     screen::Display display;
     for (const auto& row : full_screen_rows()) display.print_text(row, false);
     int colour = 0;
@@ -110,7 +119,12 @@ void sdl_present(benchmark::State& state) {
     benchmark::RegisterBenchmark("draw/frame_to_argb", bench_frame_to_argb)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("draw/floor_memcpy_argb", floor_memcpy, argb_bytes)->Unit(benchmark::kMicrosecond);
 #ifdef ZORVO_BENCH_SDL
-    benchmark::RegisterBenchmark("draw/sdl_present", sdl_present)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("draw/sdl_present", sdl_present, screen::sdl::Scaling::Sharp)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("draw/sdl_present_nearest", sdl_present, screen::sdl::Scaling::Nearest)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
 #endif
     return true;
 }();

@@ -28,6 +28,7 @@ struct Measured {
     std::vector<double> seconds;  // real time per iteration, one entry per repetition
     std::map<std::string, std::vector<double>> counters;
     std::string error;
+    std::string label;  // what the benchmark said of itself (the window's renderer)
 };
 
 class Collector : public benchmark::ConsoleReporter {
@@ -45,6 +46,7 @@ public:
                 m.error = run.error_message;
                 continue;
             }
+            if (!run.report_label.empty()) m.label = run.report_label;
             m.seconds.push_back(run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
             for (const auto& [name, counter] : run.counters) m.counters[name].push_back(counter.value);
         }
@@ -103,6 +105,10 @@ public:
         if (it == m_.end()) return std::nan("");
         auto c = it->second.counters.find(counter);
         return c == it->second.counters.end() ? std::nan("") : median(c->second);
+    }
+    std::string label(const std::string& name) const {
+        auto it = m_.find(name);
+        return it == m_.end() ? "" : it->second.label;
     }
     std::string why_missing(const std::string& name) const {
         auto it = m_.find(name);
@@ -214,6 +220,12 @@ int main(int argc, char** argv) {
                  std::string("reader/floor_read_memchr/") + mb, 0.5);
     }
     for (const char* mb : {"5", "20", "50"}) {
+        const std::string size = std::string(mb) + " MB";
+        t.speeds("the same reading keeping nothing (scan_records, as append_record does), " + size,
+                 std::string("reader/scan_records/") + mb, "read() + memchr for line breaks, same file",
+                 std::string("reader/floor_read_memchr/") + mb, 0.5);
+    }
+    for (const char* mb : {"5", "20", "50"}) {
         const std::string name = std::string("reader/load_base/") + mb;
         const double per_byte = t.seconds(name) / t.counter(name, "bytes");
         const std::string floor = std::string("reader/floor_read_memchr/") + mb;
@@ -230,8 +242,12 @@ int main(int argc, char** argv) {
             "memcpy of the frame's 224000 bytes", "draw/floor_memcpy_frame");
     t.times("frame to window pixels (the window's conversion loop, 0xAARRGGBB), per frame",
             "draw/frame_to_argb", "memcpy of the 896000 pixel bytes", "draw/floor_memcpy_argb");
-    t.times("SdlBackend::present of a changed frame under X (conversion, upload, scale, show)",
+    const std::string renderer = t.label("draw/sdl_present");
+    t.times("SdlBackend::present of a changed frame under Xvfb 1920x1080 (conversion, upload, scale, show)" +
+                (renderer.empty() ? std::string() : ", renderer " + renderer),
             "draw/sdl_present", "memcpy of the 896000 pixel bytes", "draw/floor_memcpy_argb");
+    t.times("the same with --scale nearest (no sharp intermediate picture)", "draw/sdl_present_nearest",
+            "SdlBackend::present, sharp scaling", "draw/sdl_present");
     t.times("a whole replayed game in process (run_script: 15 questions, 3 lifelines, phone time-out)",
             "game/in_process", "the same game as a zorvo-replay child process", "game/replay_child");
     t.times("the same game as a zorvo-replay child process", "game/replay_child",

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bases/bases.h"
+#include "bases/reader.h"
 #include "screen/cp866.h"
 
 namespace fs = std::filesystem;
@@ -167,6 +168,24 @@ void reader_load_base(benchmark::State& state, int megabytes) {
     state.counters["records"] = static_cast<double>(records);
 }
 
+// The same reading without keeping anything: the pass append_record makes over a base to
+// find its end, and the reader's own cost apart from building the records.
+void reader_scan(benchmark::State& state, int megabytes) {
+    const fs::path& path = generated_base(megabytes);
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        bases::detail::Source source(fd);
+        const bases::detail::Scan scan = bases::detail::scan_records(source, 0, path);
+        ::close(fd);
+        if (scan.error) {
+            state.SkipWithError(bases::message(*scan.error).c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(scan.count);
+    }
+    state.counters["bytes"] = file_bytes(path);
+}
+
 void reader_floor(benchmark::State& state, int megabytes) {
     const fs::path& path = generated_base(megabytes);
     for (auto _ : state) benchmark::DoNotOptimize(read_and_count_lines(path));
@@ -244,6 +263,9 @@ void samples_floor(benchmark::State& state) {
     for (int mb : {5, 20, 50}) {
         const std::string size = std::to_string(mb);
         benchmark::RegisterBenchmark(("reader/load_base/" + size).c_str(), reader_load_base, mb)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("reader/scan_records/" + size).c_str(), reader_scan, mb)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("reader/floor_read_memchr/" + size).c_str(), reader_floor, mb)

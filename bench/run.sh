@@ -42,23 +42,26 @@ if [ "${WINDOW:-1}" != 0 ] && [ -f "$here/window.sh" ]; then
                 order[++n] = name
                 next
             }
-            /^replayed start-up:/ { startup = $0 }
-            function ratio(a, b) { return (b > 0) ? sprintf("%.2f × ", a / b) : "n/a " }
+            function ratio(a, b) { return (b + 0 > 0) ? sprintf("%.2f × ", a / b) : "" }
+            # Each program against the bare program on the same renderer: the software one
+            # (bare-sw) or the default one of SDL (bare-sdl, OpenGL under Xvfb).
             END {
-                if (!("bare-sdl" in frame)) exit
                 for (i = 1; i <= n; i++) {
                     p = order[i]
                     if (p ~ /^bare/) continue
-                    who = p " (" renderer[p] ")"
-                    bare = "bare SDL program (" renderer["bare-sdl"] ")"
+                    b = (renderer[p] == "software" && ("bare-sw" in frame)) ? "bare-sw" : "bare-sdl"
+                    if (!(b in frame)) continue
+                    who = "window " p " (" renderer[p] " renderer)"
+                    bare = "bare SDL program (" (b == "bare-sw" ? "software" : "SDL default") " renderer)"
                     goal = (cpu[p] + 0 < 1) ? "< 1% of a core: met" : "< 1% of a core: MISSED"
-                    print "window " who ": CPU while waiting for a key, " secs[p] " s", cpu[p] "% of a core", \
-                          bare ", waiting for events", cpu["bare-sdl"] "% of a core", \
-                          (cpu["bare-sdl"] > 0 ? ratio(cpu[p], cpu["bare-sdl"]) "the CPU" : "n/a (the bare program used none)"), goal
-                    print "window " who ": time to the first frame", frame[p] " ms", bare, frame["bare-sdl"] " ms", \
-                          ratio(frame[p], frame["bare-sdl"]) "the time", ""
-                    print "window " who ": peak RSS", sprintf("%.1f MiB", rss[p] / 1024), bare, \
-                          sprintf("%.1f MiB", rss["bare-sdl"] / 1024), ratio(rss[p], rss["bare-sdl"]) "the size", ""
+                    r = ratio(cpu[p], cpu[b])
+                    print who ": CPU while waiting for a key, " secs[p] " s", cpu[p] "% of a core", \
+                          bare ", waiting for events", cpu[b] "% of a core", \
+                          (r != "" ? r "the CPU" : "n/a (the bare program used none)"), goal
+                    print who ": time to the first frame", frame[p] " ms", bare, frame[b] " ms", \
+                          ratio(frame[p], frame[b]) "the time", ""
+                    print who ": peak RSS", sprintf("%.1f MiB", rss[p] / 1024), bare, \
+                          sprintf("%.1f MiB", rss[b] / 1024), ratio(rss[p], rss[b]) "the size", ""
                 }
             }' "$work/window.txt" >"$rows"
         if [ ! -s "$rows" ]; then

@@ -49,7 +49,9 @@ done
 
 ticks=$(getconf CLK_TCK)
 now() { date +%s.%N; }
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }   # utime + stime
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }   # utime + stime, all threads
+# Processor time in nanoseconds, summed over the threads: finer than the ticks above.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 first_frame_at() {  # waits for the program's first "frame 1 at T" line
     for _ in $(seq 200); do
         t=$(sed -n 's/.*: frame 1 at \([0-9.]*\).*/\1/p' "$1" | head -n 1)
@@ -85,16 +87,19 @@ measure() {  # NAME COMMAND...
     # The last start stays up: it settles, then waits for a key for $idle seconds.
     sleep 1
     before=$(cpu_ticks "$pid")
+    before_ns=$(cpu_ns "$pid")
     sleep "$idle"
     after=$(cpu_ticks "$pid")
+    after_ns=$(cpu_ns "$pid")
     hwm=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")
     renderer=$(sed -n 's/.*video, \(.*\) renderer.*/\1/p' "$work/err" | head -n 1)
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-    printf '%-10s first frame %6s ms (median of %d, %s)   idle CPU %5s%% of a core over %ss   peak RSS %6s KiB\n' \
+    printf '%-10s first frame %6s ms (median of %d, %s)   idle CPU %s%% of a core over %ss (%s ms; %s ticks)   peak RSS %6s KiB\n' \
         "$name" "$(median <"$work/starts")" "$runs" "${renderer:-default renderer}" \
-        "$(echo "$before $after $ticks $idle" | awk '{ printf "%.2f", ($2 - $1) / $3 / $4 * 100 }')" \
-        "$idle" "$hwm"
+        "$(echo "$before_ns $after_ns $idle" | awk '{ printf "%.4f", ($2 - $1) / 1e9 / $3 * 100 }')" \
+        "$idle" "$(echo "$before_ns $after_ns" | awk '{ printf "%.2f", ($2 - $1) / 1e6 }')" \
+        "$((after - before))" "$hwm"
 }
 
 echo "Xvfb 1920x1080 on $DISPLAY; $(nproc) cores; SDL $(pkg-config --modversion sdl2)"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "screen/sdl/sdl_backend.h"
+#include "screen/term/terminal.h"
 
 #ifndef ZORVO_VERSION
 #error "ZORVO_VERSION must be defined by the build"
@@ -15,6 +16,7 @@ namespace {
 
 struct Options {
     sdl::WindowOptions window;
+    bool terminal = false;  // run in the terminal even where a window could open
 };
 
 void print_help(const ProgramInfo& info) {
@@ -28,6 +30,8 @@ void print_help(const ProgramInfo& info) {
         "                          (the default), or square pixels\n"
         "  --scale=sharp|nearest   sharp: crisp whole-pixel scaling, smoothed only for the\n"
         "                          last fraction (the default); nearest: plain nearest pixel\n"
+        "  --terminal              run in this terminal (at least 80x43) instead of a window;\n"
+        "                          the default where there is no graphical display\n"
         "  --help                  show this help and exit\n"
         "  --version               show the version and exit\n"
         "\n"
@@ -70,6 +74,8 @@ std::optional<int> parse(const ProgramInfo& info, int argc, char** argv, Options
         } else if (arg == "--version") {
             std::printf("%.*s %s\n", static_cast<int>(info.name.size()), info.name.data(), ZORVO_VERSION);
             return 0;
+        } else if (arg == "--terminal") {
+            options.terminal = true;
         } else if (arg == "--fullscreen") {
             options.window.fullscreen = true;
         } else if (value_of("--aspect", value)) {
@@ -91,9 +97,10 @@ std::optional<int> parse(const ProgramInfo& info, int argc, char** argv, Options
     return std::nullopt;
 }
 
-// Where no window can be opened. This is the place for a presenter that needs no
-// graphical display; until there is one, the program says why it cannot run.
-int run_without_window(const ProgramInfo& info, const std::string& reason) {
+// Where no window can be opened: the terminal, if the program runs in one; otherwise the
+// program says why it cannot run.
+int run_without_window(const ProgramInfo& info, const std::string& reason, const Program& program) {
+    if (term::usable()) return term::run_in_terminal(info, program);
     std::fprintf(stderr, "%.*s: cannot show the screen: %s\n", static_cast<int>(info.name.size()), info.name.data(),
                  reason.c_str());
     return 1;
@@ -116,9 +123,10 @@ int run_interactive(const ProgramInfo& info, int argc, char** argv, const Progra
     options.window.title = std::string(info.title);
     if (auto status = parse(info, argc, argv, options)) return *status;
 
+    if (options.terminal) return term::run_in_terminal(info, program);
     std::string error;
     auto window = sdl::SdlBackend::open(options.window, error);
-    if (!window) return run_without_window(info, error);
+    if (!window) return run_without_window(info, error, program);
     return run_program(*window, program);
 }
 

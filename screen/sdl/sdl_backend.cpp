@@ -35,8 +35,8 @@ bool env_set(const char* name) {
     return value && *value;
 }
 
-// The window's icon: a question mark drawn in the palette's yellow on blue, the same
-// picture as the installed icon.
+// The window's icon: a question mark drawn in the palette's yellow on blue inside a cyan
+// line, the same picture as the installed icon (packaging/zorvo.svg).
 constexpr std::array<const char*, 8> icon_mark = {
     "..XXXX..",
     ".XX..XX.",
@@ -58,6 +58,7 @@ void set_window_icon(SDL_Window* window) {
         for (int x = 0; x < size; ++x) {
             Uint32 colour = 0xFF000000u | palette[1];
             const bool corner = (x < 2 || x >= size - 2) && (y < 2 || y >= size - 2);
+            if (x == 1 || y == 1 || x == size - 2 || y == size - 2) colour = 0xFF000000u | palette[11];
             if (corner) colour = 0;  // rounded off, transparent
             const int gx = (x - 4) / 3, gy = (y - 4) / 3;
             if (x >= 4 && y >= 4 && gx < 8 && gy < 8 && icon_mark[static_cast<std::size_t>(gy)][gx] == 'X')
@@ -141,7 +142,7 @@ bool SdlBackend::create(std::string& error) {
             if (SDL_GetRenderDriverInfo(i, &driver_info) == 0 && std::strcmp(driver_info.name, "software") == 0)
                 renderer_ = SDL_CreateRenderer(window_, i, 0);
         }
-        if (!renderer_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, nullptr);
+        if (!renderer_) SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

@@ -27,9 +27,24 @@ using namespace std::string_literals;
 
 constexpr Size desktop{1024, 768};
 
-std::uint32_t rgb_of(const screen::Display& d, int x, int y) {
-    return screen::palette[d.frame()[y * screen::width + x] & 15];
+// A 640x350 picture as 0xRRGGBB values.
+using Frame = std::vector<std::uint32_t>;
+
+Frame frame_of(const screen::Display& d) {
+    Frame f(static_cast<std::size_t>(screen::width * screen::height));
+    for (std::size_t i = 0; i < f.size(); ++i) f[i] = screen::palette[d.frame()[i] & 15];
+    return f;
 }
+
+std::optional<Frame> frame_of(const std::optional<sdltest::Image>& img) {
+    if (!img || img->w != screen::width || img->h != screen::height) return std::nullopt;
+    Frame f(static_cast<std::size_t>(screen::width * screen::height));
+    for (int y = 0; y < screen::height; ++y)
+        for (int x = 0; x < screen::width; ++x) f[static_cast<std::size_t>(y * screen::width + x)] = img->at(x, y);
+    return f;
+}
+
+std::uint32_t rgb_of(const Frame& f, int x, int y) { return f[static_cast<std::size_t>(y * screen::width + x)]; }
 
 int channel(std::uint32_t c, int i) { return static_cast<int>((c >> (16 - 8 * i)) & 0xFF); }
 
@@ -39,7 +54,7 @@ int channel(std::uint32_t c, int i) { return static_cast<int>((c >> (16 - 8 * i)
 // upscale. Where they all have one colour the capture must show exactly that colour;
 // where they differ (an edge, smoothed) it must lie between them. The bars around the
 // picture must be black.
-testing::AssertionResult shows(const sdltest::Image& cap, const screen::Display& d, Aspect aspect, Scaling scaling) {
+testing::AssertionResult shows(const sdltest::Image& cap, const Frame& d, Aspect aspect, Scaling scaling) {
     const Rect r = screen::sdl::picture_rect({cap.w, cap.h}, aspect);
     const double sx = static_cast<double>(screen::width) / r.w, sy = static_cast<double>(screen::height) / r.h;
     // Rounding in the renderer's sampling: a small part of a window pixel.
@@ -135,20 +150,53 @@ protected:
     // Starts the probe and waits until its window shows the test card.
     void start(const std::vector<std::string>& options = {}, Aspect aspect = Aspect::FourThree,
                Scaling scaling = Scaling::Sharp) {
-        aspect_ = aspect;
-        scaling_ = scaling;
+        screen::Display card;
+        probe::replay(card, {});
         std::vector<std::string> argv = {ZORVO_SDL_PROBE};
         argv.insert(argv.end(), options.begin(), options.end());
+        start_program(argv, frame_of(card), aspect, scaling);
+    }
+
+    // Starts a program in the test's directory and waits until its window shows `first`.
+    void start_program(const std::vector<std::string>& argv, const Frame& first, Aspect aspect = Aspect::FourThree,
+                       Scaling scaling = Scaling::Sharp) {
+        start_program(argv, std::vector<Frame>{first}, aspect, scaling);
+    }
+    // The same, for a first screen that may be any of `firsts`.
+    void start_program(const std::vector<std::string>& argv, const std::vector<Frame>& firsts,
+                       Aspect aspect = Aspect::FourThree, Scaling scaling = Scaling::Sharp) {
+        aspect_ = aspect;
+        scaling_ = scaling;
         probe_ = std::make_unique<sdltest::Child>(
             argv,
             sdltest::Environment{{"DISPLAY", x_->display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""},
                                  {"ZORVO_PROBE_LOG", dir_ + "/keys.log"}, {"ZORVO_TRACE_FRAMES", "1"}},
             dir_, dir_ + "/stdout", dir_ + "/stderr");
         ASSERT_TRUE(probe_->started());
-        window_ = x_->find_window(probe::title, 20);
+        window_ = x_->find_window(probe_->pid(), 20);
         ASSERT_NE(window_, 0UL) << "no window appeared; stderr: " << stderr_text();
-        ASSERT_TRUE(eventually_shows({})) << last_failure_;
+        ASSERT_TRUE(eventually_shows(firsts)) << last_failure_;
         x_->run("xdotool windowfocus " + std::to_string(window_));
+    }
+
+    // Runs zorvo-replay (the game, or the editor) in the test's directory with this script
+    // and returns the frame that the script's last line, "png", wrote.
+    Frame replay_frame(const std::string& script, bool editor = false, double clock = 43200) {
+        const std::string script_path = dir_ + "/replay.script", png = dir_ + "/replay.png";
+        {
+            std::FILE* f = std::fopen(script_path.c_str(), "w");
+            std::fputs((script + "png " + png + "\n").c_str(), f);
+            std::fclose(f);
+        }
+        std::vector<std::string> argv = {ZORVO_BINARY_DIR "/zorvo-replay"};
+        if (editor) argv.push_back("--editor");
+        argv.insert(argv.end(), {"--clock", std::to_string(clock), script_path});
+        const auto r = sdltest::run_to_end(argv, {}, 20, dir_);
+        auto frame = frame_of(sdltest::read_image(png));
+        EXPECT_TRUE(frame) << "zorvo-replay wrote no frame: " << r.err;
+        fs::remove(png);
+        fs::remove(script_path);
+        return frame ? *frame : Frame{};
     }
 
     std::string stderr_text() const { return sdltest::read_file(dir_ + "/stderr"); }
@@ -204,20 +252,39 @@ protected:
     }
     // Waits (up to a few seconds, as the picture comes a moment after the key) until the
     // window shows the card after these keys.
-    bool eventually_shows(const std::vector<std::string>& keys) {
+    bool eventually_shows_card(const std::vector<std::string>& keys) {
         screen::Display expected;
         probe::replay(expected, keys);
+        return eventually_shows(frame_of(expected));
+    }
+    bool eventually_shows(const Frame& expected) { return eventually_shows(std::vector<Frame>{expected}); }
+    // Until it shows any one of them.
+    bool eventually_shows(const std::vector<Frame>& expected) {
+        for (const auto& e : expected)
+            if (e.empty()) {
+                last_failure_ = "no expected frame";
+                return false;
+            }
         for (int attempt = 0; attempt < 100; ++attempt) {
             if (auto cap = capture()) {
-                auto result = shows(*cap, expected, aspect_, scaling_);
-                if (result) return true;
-                last_failure_ = result.message();
+                for (const auto& e : expected) {
+                    auto result = shows(*cap, e, aspect_, scaling_);
+                    if (result) return true;
+                    last_failure_ = result.message();
+                }
             } else {
                 last_failure_ = "no capture";
             }
             sdltest::sleep_seconds(0.05);
         }
         return false;
+    }
+
+    void set_russian_layout() {
+        layout_changed_ = true;
+        int status = 0;
+        x_->run("setxkbmap ru", &status);
+        ASSERT_EQ(status, 0);
     }
 
     static inline sdltest::Xvfb* x_ = nullptr;
@@ -253,7 +320,7 @@ TEST_F(Window, ResizingKeepsThePictureShapeWithBars) {
     for (const Size s : {Size{1000, 400}, Size{500, 700}, Size{1024, 700}}) {
         x_->run("xdotool windowsize --sync " + std::to_string(window_) + " " + std::to_string(s.w) + " " +
                 std::to_string(s.h));
-        EXPECT_TRUE(eventually_shows({})) << s.w << "x" << s.h << ": " << last_failure_;
+        EXPECT_TRUE(eventually_shows_card({})) << s.w << "x" << s.h << ": " << last_failure_;
     }
 }
 
@@ -276,10 +343,7 @@ TEST_F(Window, KeysArriveAsKeyTexts) {
 }
 
 TEST_F(Window, RussianLayoutTypesCyrillicAndCommandsFollowThePhysicalKey) {
-    layout_changed_ = true;
-    int status = 0;
-    x_->run("setxkbmap ru", &status);
-    ASSERT_EQ(status, 0);
+    set_russian_layout();
     start();
     // Physical keys by their key codes: A, B, shift+A, Caps Lock + A, `, the top row's 1,
     // and the keypad's 5 with Num Lock on.
@@ -294,7 +358,7 @@ TEST_F(Window, RussianLayoutTypesCyrillicAndCommandsFollowThePhysicalKey) {
     if (wm_) {
         EXPECT_EQ(size_becoming(desktop), desktop);
     }
-    EXPECT_TRUE(eventually_shows(keys)) << last_failure_;
+    EXPECT_TRUE(eventually_shows_card(keys)) << last_failure_;
     EXPECT_EQ(send("38", 8).size(), 8u);
     EXPECT_EQ(keys_logged().back(), "\xE4");
 }
@@ -308,12 +372,12 @@ TEST_F(Window, AltEnterTogglesFullscreenAndIsNeverDelivered) {
     if (wm_) {
         EXPECT_EQ(size_becoming(desktop), desktop);
     }
-    EXPECT_TRUE(eventually_shows({})) << last_failure_;  // the picture fills the new size
+    EXPECT_TRUE(eventually_shows_card({})) << last_failure_;  // the picture fills the new size
     x_->run("xdotool key alt+KP_Enter");
     if (wm_) {
         EXPECT_EQ(size_becoming(windowed), windowed);
     }
-    EXPECT_TRUE(eventually_shows({})) << last_failure_;
+    EXPECT_TRUE(eventually_shows_card({})) << last_failure_;
     // Only the key after them arrives.
     EXPECT_EQ(send("b", 1), std::vector<std::string>{"b"});
 }
@@ -322,13 +386,13 @@ TEST_F(Window, StartsFullscreenOnRequest) {
     if (!wm_) GTEST_SKIP() << "no window manager to carry out fullscreen";
     start({"--fullscreen"});
     EXPECT_EQ(size_becoming(desktop), desktop);
-    EXPECT_TRUE(eventually_shows({})) << last_failure_;
+    EXPECT_TRUE(eventually_shows_card({})) << last_failure_;
 }
 
 TEST_F(Window, ScreenshotKeySavesTheExactFrameWithoutOverwriting) {
     start();
     auto keys = send("z", 1);
-    ASSERT_TRUE(eventually_shows(keys));
+    ASSERT_TRUE(eventually_shows_card(keys));
     screen::Display expected;
     probe::replay(expected, keys);
     auto wait_for = [](const fs::path& p) {
@@ -336,19 +400,13 @@ TEST_F(Window, ScreenshotKeySavesTheExactFrameWithoutOverwriting) {
         sdltest::sleep_seconds(0.1);  // the file is written in one go, give it the moment
         return fs::exists(p);
     };
-    auto same_as = [](const sdltest::Image& img, const screen::Display& d) {
-        if (img.w != screen::width || img.h != screen::height) return false;
-        for (int y = 0; y < screen::height; ++y)
-            for (int x = 0; x < screen::width; ++x)
-                if (img.at(x, y) != rgb_of(d, x, y)) return false;
-        return true;
+    auto same_as = [](const std::optional<sdltest::Image>& img, const screen::Display& d) {
+        return frame_of(img) == frame_of(d);
     };
     x_->run("xdotool key Print");
     const fs::path first = fs::path(dir_) / "zorvo-probe-0001.png";
     ASSERT_TRUE(wait_for(first)) << stderr_text();
-    auto img = sdltest::read_image(first);
-    ASSERT_TRUE(img);
-    EXPECT_TRUE(same_as(*img, expected));
+    EXPECT_TRUE(same_as(sdltest::read_image(first), expected));
     EXPECT_NE(stderr_text().find("screenshot saved as " + first.string()), std::string::npos) << stderr_text();
 
     // The next number that is free, never over an existing file; Ctrl+F5 does the same.
@@ -359,9 +417,7 @@ TEST_F(Window, ScreenshotKeySavesTheExactFrameWithoutOverwriting) {
     const fs::path third = fs::path(dir_) / "zorvo-probe-0003.png";
     ASSERT_TRUE(wait_for(third)) << stderr_text();
     EXPECT_EQ(sdltest::read_file((fs::path(dir_) / "zorvo-probe-0002.png").string()), "mine");
-    img = sdltest::read_image(third);
-    ASSERT_TRUE(img);
-    EXPECT_TRUE(same_as(*img, expected));
+    EXPECT_TRUE(same_as(sdltest::read_image(third), expected));
     // Neither key reached the program.
     EXPECT_EQ(send("c", 3).back(), "c");
 }
@@ -372,13 +428,13 @@ TEST_F(Window, KeysTypedDuringAPauseWaitForTheNextLook) {
     ASSERT_EQ(keys, (std::vector<std::string>{"p", "y"}));
     const auto l = log();
     EXPECT_GE(l[1].time - l[0].time, 0.45);  // "y" came in the pause and was kept for after it
-    EXPECT_TRUE(eventually_shows(keys)) << last_failure_;
+    EXPECT_TRUE(eventually_shows_card(keys)) << last_failure_;
 }
 
 TEST_F(Window, DrawsOnlyWhenThePictureChangedAndNothingWhileHidden) {
     start();
     auto keys = send("z", 1);
-    ASSERT_TRUE(eventually_shows(keys));
+    ASSERT_TRUE(eventually_shows_card(keys));
     sdltest::sleep_seconds(0.2);
     const int settled = frames();
     keys = send("x", 2);  // changes nothing on the screen
@@ -396,7 +452,7 @@ TEST_F(Window, DrawsOnlyWhenThePictureChangedAndNothingWhileHidden) {
     sdltest::sleep_seconds(0.6);
     EXPECT_EQ(frames(), hidden);
     x_->run("xdotool windowmap --sync " + std::to_string(window_));
-    EXPECT_TRUE(eventually_shows(keys)) << last_failure_;  // the last frame, shown again
+    EXPECT_TRUE(eventually_shows_card(keys)) << last_failure_;  // the last frame, shown again
     EXPECT_GT(frames(), hidden);
 }
 
@@ -407,6 +463,76 @@ TEST_F(Window, ClosingTheWindowEndsTheProgramWithStatusZero) {
     start();
     ASSERT_TRUE(x_->close_window(window_));
     EXPECT_EQ(probe_->wait_exit(10), 0);
+}
+
+// The programs themselves. Their bases here hold one question many times over, so the
+// screens do not depend on which question the game draws.
+class Programs : public Window {
+protected:
+    void SetUp() override {
+        Window::SetUp();
+        if (IsSkipped()) return;
+        // "Сколько будет дважды два?", "Три", "Четыре", "Пять", "Шесть", correct b; in code
+        // page 866, a field a line.
+        const std::string record =
+            "\x91\xAA\xAE\xAB\xEC\xAA\xAE \xA1\xE3\xA4\xA5\xE2 \xA4\xA2\xA0\xA6\xA4\xEB \xA4\xA2\xA0?\r\n"
+            "\x92\xE0\xA8\r\n\x97\xA5\xE2\xEB\xE0\xA5\r\n\x8F\xEF\xE2\xEC\r\n\x98\xA5\xE1\xE2\xEC\r\nb";
+        for (const char* name : {"base1.qzb", "base2.qzb", "base3.qzb"}) {
+            std::string text;
+            for (int i = 0; i < 12; ++i) text += (i ? "\r\n" : "") + record;
+            std::FILE* f = std::fopen((fs::path(dir_) / name).c_str(), "wb");
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+        for (const char* program : {"zorvo", "basedit", "zorvo-replay"})
+            ASSERT_TRUE(fs::exists(fs::path(ZORVO_BINARY_DIR) / program)) << program << " is not built";
+    }
+
+    // The game's first screen: the loading summary under the welcome box, whose greeting
+    // the game draws by the clock. Replay's frames for clocks that give each greeting.
+    std::vector<Frame> welcome_frames() {
+        std::vector<Frame> frames;
+        for (int i = 0; i < 40 && frames.size() < 3; ++i) {
+            Frame f = replay_frame("", false, 1000 + 7.3 * i);
+            if (std::find(frames.begin(), frames.end(), f) == frames.end()) frames.push_back(std::move(f));
+        }
+        EXPECT_EQ(frames.size(), 3u) << "the greetings of the welcome box";
+        return frames;
+    }
+};
+
+TEST_F(Programs, GameLoadingScreenEqualsReplay) {
+    start_program({ZORVO_BINARY_DIR "/zorvo"}, welcome_frames());
+}
+
+TEST_F(Programs, RussianLayoutPhysicalKeyAnswersAQuestion) {
+    set_russian_layout();
+    const Frame board = replay_frame("key x\nkey x\n");
+    const Frame answered = replay_frame("key x\nkey x\nkey b\n");
+    ASSERT_NE(board, answered);  // the answer shows, or this test could not fail
+    start_program({ZORVO_BINARY_DIR "/zorvo"}, welcome_frames());
+    x_->run("xdotool key --delay 100 Return Return");
+    ASSERT_TRUE(eventually_shows(board)) << last_failure_;
+    // The key that carries И/B types "и" under this layout, and answers b.
+    x_->run("xdotool key 56");
+    EXPECT_TRUE(eventually_shows(answered)) << last_failure_;
+}
+
+TEST_F(Programs, EditorMainMenuEqualsReplayAndRussianTextLandsInTheBase) {
+    set_russian_layout();
+    start_program({ZORVO_BINARY_DIR "/basedit"}, replay_frame("", true));
+    const auto before = fs::file_size(fs::path(dir_) / "base1.qzb");
+    // Into the wizard; then "привет" and four answers "да" typed by physical keys; answer
+    // A, round 1.
+    const std::string da = "46 41 Return ";
+    x_->run("xdotool key --delay 60 Return Return Return 42 43 56 40 28 57 Return " + da + da + da + da +
+            "Return Return");
+    const fs::path base = fs::path(dir_) / "base1.qzb";
+    for (int i = 0; i < 100 && fs::file_size(base) == before; ++i) sdltest::sleep_seconds(0.05);
+    const std::string text = sdltest::read_file(base.string());
+    const std::string added = "\r\n\xAF\xE0\xA8\xA2\xA5\xE2\r\n\xA4\xA0\r\n\xA4\xA0\r\n\xA4\xA0\r\n\xA4\xA0\r\na";
+    ASSERT_GE(text.size(), added.size());
+    EXPECT_EQ(text.substr(text.size() - added.size()), added);
 }
 
 }  // namespace

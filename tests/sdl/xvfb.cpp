@@ -146,11 +146,12 @@ std::optional<int> Child::wait_exit(double seconds) {
     }
 }
 
-Finished run_to_end(const std::vector<std::string>& argv, const Environment& env, double seconds) {
+Finished run_to_end(const std::vector<std::string>& argv, const Environment& env, double seconds,
+                    const std::string& cwd) {
     const std::string out = temp_file(), err = temp_file();
     Finished f;
     {
-        Child child(argv, env, "", out, err);
+        Child child(argv, env, cwd, out, err);
         auto status = child.wait_exit(seconds);
         f.status = status ? *status : -1;
     }
@@ -333,11 +334,11 @@ std::string Xvfb::run(const std::string& command, int* status) const {
     return shell("DISPLAY=" + display_ + " " + command, status);
 }
 
-unsigned long Xvfb::find_window(const std::string& title, double seconds) const {
+unsigned long Xvfb::find_window(pid_t pid, double seconds) const {
     const double end = now() + seconds;
     while (true) {
         int status = 0;
-        const std::string out = run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null", &status);
+        const std::string out = run("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null", &status);
         if (status == 0 && !out.empty()) return std::stoul(out);
         if (now() >= end) return 0;
         sleep_seconds(0.05);

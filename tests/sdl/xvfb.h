@@ -61,7 +61,8 @@ struct Finished {
     std::string out;
     std::string err;
 };
-Finished run_to_end(const std::vector<std::string>& argv, const Environment& env, double seconds = 20);
+Finished run_to_end(const std::vector<std::string>& argv, const Environment& env, double seconds = 20,
+                    const std::string& cwd = "");
 
 // A private X server with one screen of the given size, stopped when destroyed.
 class Xvfb {
@@ -75,8 +76,8 @@ public:
     const std::string& display() const { return display_; }
     // Runs a command with DISPLAY set to this server.
     std::string run(const std::string& command, int* status = nullptr) const;
-    // The first window with exactly this title, waiting up to `seconds`; 0 if none.
-    unsigned long find_window(const std::string& title, double seconds) const;
+    // The visible window of process `pid`, waiting up to `seconds` for it; 0 if none.
+    unsigned long find_window(pid_t pid, double seconds) const;
     // The window's contents; nothing if the capture failed.
     std::optional<Image> capture(unsigned long window) const;
     // Asks the window to close, as a window manager's close button does.
