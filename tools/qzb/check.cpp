@@ -13,26 +13,9 @@ bool is_letter(std::string_view text) { return text == "a" || text == "b" || tex
 // A text for a message: UTF-8 between double quotes, control codes as \t, \r, \n or \xNN, cut
 // after 40 characters.
 std::string shown(std::string_view cp866) {
-    std::string out = "\"";
-    std::size_t n = 0;
-    for (char c : cp866) {
-        if (++n > 40) {
-            out += "…";
-            break;
-        }
-        auto code = static_cast<unsigned char>(c);
-        if (code == '\t') out += "\\t";
-        else if (code == '\r') out += "\\r";
-        else if (code == '\n') out += "\\n";
-        else if (code < 32 || code == 127) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned>(code));
-            out += buf;
-        } else {
-            append_utf8(out, cp866_char(code));
-        }
-    }
-    return out + "\"";
+    constexpr std::size_t most = 40;
+    if (cp866.size() <= most) return "\"" + readable(cp866) + "\"";
+    return "\"" + readable(cp866.substr(0, most)) + "…\"";
 }
 
 class Checker {

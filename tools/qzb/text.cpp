@@ -125,4 +125,22 @@ std::u32string answer_key(std::string_view cp866) {
     return key;
 }
 
+std::string readable(std::string_view cp866) {
+    std::string out;
+    for (char c : cp866) {
+        auto code = static_cast<unsigned char>(c);
+        if (code == '\t') out += "\\t";
+        else if (code == '\r') out += "\\r";
+        else if (code == '\n') out += "\\n";
+        else if (code < 32 || code == 127) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned>(code));
+            out += buf;
+        } else {
+            append_utf8(out, cp866_char(code));
+        }
+    }
+    return out;
+}
+
 }  // namespace qzb

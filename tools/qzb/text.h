@@ -39,4 +39,7 @@ bool is_latin_letter(char32_t ch);
 // The Cyrillic letter a Latin one is easily taken for, or 0 where there is none.
 char32_t cyrillic_look_alike(char32_t latin);
 
+// A code page 866 text for reading in a UTF-8 terminal: control codes as \t, \r, \n or \xNN.
+std::string readable(std::string_view cp866);
+
 }  // namespace qzb
