@@ -1,0 +1,439 @@
+// Bad bases and bad places through the whole game, as the real program runs: each case
+// makes its bases in a fresh directory, runs game::run with a key script and checks the
+// screen it ends in, its status, that it did not hang on a key the script did not give,
+// and that the directory holds afterwards exactly what it held before (but the empty base
+// the start-up creates for a missing one): nothing half-written, no stray files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bases/bases.h"
+#include "game/game.h"
+#include "screen/cp866.h"
+#include "screen/replay/harness.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::numbered_records;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_base;
+using testing_support::write_file;
+
+// ---- What a directory holds, read without opening anything but regular files ----
+
+struct Entry {
+    fs::file_type type = fs::file_type::none;
+    fs::perms perms = fs::perms::none;
+    std::string target;  // of a symbolic link
+    std::uintmax_t size = 0;
+    std::string bytes;   // of a regular file we may read
+    bool operator==(const Entry&) const = default;
+};
+using Snapshot = std::map<std::string, Entry>;
+
+Snapshot snapshot() {
+    Snapshot out;
+    for (auto it = fs::recursive_directory_iterator("."); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::file_status st = it->symlink_status();
+        Entry e;
+        e.type = st.type();
+        e.perms = st.permissions();
+        if (e.type == fs::file_type::symlink) e.target = fs::read_symlink(it->path()).string();
+        if (e.type == fs::file_type::regular) {
+            e.size = fs::file_size(it->path());
+            if (::access(it->path().c_str(), R_OK) == 0) e.bytes = read_file(it->path());
+        }
+        out[it->path().lexically_normal().string()] = std::move(e);
+    }
+    return out;
+}
+
+// A case that hangs ends the test program with a message instead of holding up the suite.
+// The limit is far beyond what any case needs: this is no measure of speed.
+class Watchdog {
+public:
+    Watchdog() {
+        std::signal(SIGALRM, on_alarm);
+        ::alarm(120);
+    }
+    ~Watchdog() {
+        ::alarm(0);
+        std::signal(SIGALRM, SIG_DFL);
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    static void on_alarm(int) {
+        static const char text[] = "\nthe program still runs after two minutes: it hangs\n";
+        if (::write(2, text, sizeof text - 1) < 0) {
+        }
+        ::_exit(1);
+    }
+};
+
+// ---- Bases ----
+
+const char* const prefixes[3] = {"Первый", "Второй", "Третий"};
+
+std::string base_bytes(int count, int round, const std::string& line_end = "\r\n") {
+    write_base("scratch.tmp", numbered_records(count, "a", prefixes[round - 1]));
+    const std::string bytes = read_file("scratch.tmp");
+    fs::remove("scratch.tmp");
+    if (line_end == "\r\n") return bytes;
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes.compare(i, 2, "\r\n") == 0) {
+            out += line_end;
+            ++i;
+        } else {
+            out += bytes[i];
+        }
+    }
+    return out;
+}
+
+// Writes the bases of rounds 1 to 3 that `skip` does not name, `count` records each.
+void write_others(int skip, int count = 10) {
+    for (int round = 1; round <= 3; ++round)
+        if (round != skip) write_file(bases::base_path(round), base_bytes(count, round));
+}
+
+std::string garbage(bool keep_ctrl_z) {
+    std::mt19937 random(20240607);
+    std::string bytes(64 * 1024, '\0');
+    for (char& c : bytes) {
+        auto b = static_cast<unsigned char>(random() & 0xff);
+        if (!keep_ctrl_z && b == 26) b = 27;
+        c = static_cast<char>(b);
+    }
+    return bytes;
+}
+
+// Ten records of random bytes that hold none of the bytes that end or quote a field (or
+// drop themselves): binary garbage that reads as records.
+std::string garbage_records() {
+    std::mt19937 random(7);
+    std::string bytes;
+    for (int field = 0; field < 60; ++field) {
+        if (field > 0) bytes += "\r\n";
+        for (int i = 0; i < 40; ++i) {
+            char c;
+            do c = static_cast<char>(random() & 0xff);
+            while (c == ',' || c == '\r' || c == '\n' || c == '\0' || c == '\x1a' || c == '"' || c == ' ' || c == '\t');
+            bytes += c;
+        }
+    }
+    return bytes;
+}
+
+// About 50 MB of sound records: 600 of them, over and over.
+std::string fifty_megabytes(int round) {
+    const std::string block = base_bytes(600, round);
+    std::string bytes = block;
+    while (bytes.size() < 50u * 1024 * 1024) bytes += "\r\n" + block;
+    return bytes;
+}
+
+// ---- Runs ----
+
+enum class Ends {
+    ErrorScreen1,  // a base missing, shorter than 4 bytes or without records; status 0
+    ErrorScreen2,  // a base with 1 to 5 questions; status 0
+    LoadError,     // a damaged base: its message under the loading line; status 1
+    Welcome,       // the game starts; the script plays to the Esc menu and leaves; status 0
+};
+
+struct Outcome {
+    Ends ends = Ends::ErrorScreen1;
+    std::array<int, 3> counts{0, 0, 0};
+    std::string message;  // of LoadError
+};
+
+// What the start-up must come to on the bases in the directory, all regular files: a base
+// under 4 bytes stops the loading, the first damaged one stops the game, and the counts
+// are what load_base reads within the game's capacities.
+Outcome by_loading() {
+    Outcome o;
+    for (int round = 1; round <= 3; ++round) {
+        const auto path = bases::base_path(round);
+        if (fs::file_size(path) < 4) break;
+        auto loaded = bases::load_base(path, bases::game_capacities.of(round));
+        if (!loaded) {
+            o.ends = Ends::LoadError;
+            o.message = bases::message(loaded.error());
+            return o;
+        }
+        o.counts[static_cast<std::size_t>(round - 1)] = static_cast<int>(loaded->size());
+    }
+    bool zero = false, few = false;
+    for (int n : o.counts) {
+        if (n == 0) zero = true;
+        else if (n < 6) few = true;
+    }
+    o.ends = zero ? Ends::ErrorScreen1 : few ? Ends::ErrorScreen2 : Ends::Welcome;
+    return o;
+}
+
+// A screen line at each key wait of interest; a last one shows the screen the game ended on.
+std::string script_for(Ends ends) {
+    if (ends != Ends::Welcome) return "screen\nkey x\nscreen\n";
+    // Welcome box, rules, the first board; Esc, down to "Выход", Enter, and the key after it.
+    return "screen\nkey x\nkey x\nkey Esc\nkey Down\nkey Down\nkey Enter\nkey x\nscreen\n";
+}
+
+using Grid = std::vector<std::string>;
+
+std::string trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// The text grids the script's screen lines printed, rows without trailing blanks.
+std::vector<Grid> grids(const std::string& output) {
+    std::vector<Grid> out;
+    std::istringstream in(output);
+    std::string line;
+    Grid g;
+    while (std::getline(in, line)) {
+        g.push_back(trim(line));
+        if (g.size() == 43) out.push_back(std::move(g)), g.clear();
+    }
+    return out;
+}
+
+std::string row(const Grid& g, int r) { return g.at(static_cast<std::size_t>(r - 1)); }
+
+void expect_summary(const Grid& g, const std::array<int, 3>& counts) {
+    const char* const captions[3] = {"Загружено вопросов первого раунда: ", "Загружено вопросов второго раунда: ",
+                                     "Загружено вопросов третьего раунда: "};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(row(g, 2 + i), captions[i] + (" " + std::to_string(counts[static_cast<std::size_t>(i)])));
+}
+
+// Checks a run against what it had to end in.
+void expect_outcome(const screen::replay::RunResult& run, const Outcome& o) {
+    ASSERT_TRUE(run.error.empty()) << run.error;
+    EXPECT_FALSE(run.still_waiting) << "the game waited for a key the script does not give";
+    const std::vector<Grid> shown = grids(run.output);
+    ASSERT_EQ(shown.size(), 2u);
+    const Grid& first = shown[0];
+    const Grid& last = shown[1];
+    EXPECT_EQ(row(first, 1), "Загрузка базы данных вопросов...");
+    switch (o.ends) {
+        case Ends::ErrorScreen1:
+        case Ends::ErrorScreen2:
+            EXPECT_EQ(run.status, 0);
+            expect_summary(first, o.counts);
+            EXPECT_EQ(row(first, 6), "Выход из программы \"О, звездоловка!\"");
+            EXPECT_EQ(row(first, 7), o.ends == Ends::ErrorScreen1
+                                         ? "Проверьте правильность файла base*.qzb или переустановите Brevintor Zorvo!"
+                                         : "В базах недостаточно вопросов для начала игры!");
+            EXPECT_EQ(last, first) << "the key ends the game and leaves the screen as it was";
+            break;
+        case Ends::LoadError:
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(row(first, 2), o.message);
+            EXPECT_EQ(row(first, 3), "") << "no summary after a damaged base";
+            EXPECT_EQ(last, first);
+            break;
+        case Ends::Welcome:
+            EXPECT_EQ(run.status, 0);
+            expect_summary(first, o.counts);
+            EXPECT_NE(row(first, 13).find("║"), std::string::npos) << "the welcome box";
+            EXPECT_EQ(row(first, 40), "Нажмите любую клавишу");
+            // The Esc menu stands over the board: the question wait took the Esc.
+            EXPECT_NE(row(last, 11).find("Вы нажали esc"), std::string::npos);
+            EXPECT_NE(row(last, 18).find("Выход"), std::string::npos);
+            break;
+    }
+}
+
+// ---- The table ----
+
+struct Case {
+    std::string name;
+    std::function<void()> make;      // writes the directory's bases
+    std::optional<Outcome> fixed;    // the ending, where it does not come from loading
+    std::optional<Ends> loading_ends;  // for loaded content: the ending the reading rules give
+    bool as_user_only = false;       // root opens and creates anything
+    std::string created;             // the missing base the start-up creates, empty
+    std::function<void()> same_as;   // bases the run must look exactly like
+};
+
+// The places a base can be that are not a readable regular file of 4 bytes or more.
+struct Place {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    bool as_user_only = false;
+    bool creates = false;
+};
+
+const std::vector<Place>& places() {
+    static const std::vector<Place> all = {
+        {"missing", [](const fs::path&) {}, false, true},
+        {"directory", [](const fs::path& p) { fs::create_directory(p); }},
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"link_to_dev_null", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
+        {"link_to_dev_zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"link_loop", [](const fs::path& p) { fs::create_symlink(p, p); }},
+        {"dangling_link", [](const fs::path& p) { fs::create_symlink("nowhere.qzb", p); }},
+        {"unreadable",
+         [](const fs::path& p) {
+             write_file(p, base_bytes(10, 1));
+             fs::permissions(p, fs::perms::none);
+         },
+         true},
+        {"missing_in_read_only_directory", [](const fs::path&) { fs::permissions(".", static_cast<fs::perms>(0555)); },
+         true},
+        {"three_bytes", [](const fs::path& p) { write_file(p, "abc"); }},
+    };
+    return all;
+}
+
+std::vector<Case> cases() {
+    std::vector<Case> all;
+    // Base 1 at a bad place stops before anything loads; base 2 after base 1 has loaded.
+    for (int round : {1, 2}) {
+        for (const Place& p : places()) {
+            Outcome o;
+            if (round == 2) o.counts = {10, 0, 0};
+            all.push_back({"base" + std::to_string(round) + "_" + p.name,
+                           [round, make = p.make] {
+                               write_others(round);
+                               make(bases::base_path(round));
+                           },
+                           o, std::nullopt, p.as_user_only,
+                           p.creates ? bases::base_path(round).string() : std::string(), {}});
+        }
+    }
+    auto content = [&](std::string name, std::function<std::string()> bytes, std::optional<Ends> ends,
+                       std::function<void()> same_as = {}) {
+        all.push_back({std::move(name),
+                       [bytes] {
+                           write_others(1);
+                           write_file("base1.qzb", bytes());
+                       },
+                       std::nullopt, ends, false, "", std::move(same_as)});
+    };
+    content("garbage", [] { return garbage(true); }, std::nullopt);
+    content("garbage_without_ctrl_z", [] { return garbage(false); }, std::nullopt);
+    content("garbage_in_sound_records", garbage_records, Ends::Welcome);
+    content("nul_filled", [] { return std::string(4096, '\0'); }, Ends::LoadError);
+    content("ctrl_z_inside_a_record",
+            [] {
+                std::string b = base_bytes(10, 1);
+                return b.insert(b.find(*screen::utf8_to_cp866("Ответ 8 B")), 1, '\x1a');
+            },
+            Ends::LoadError);
+    content("empty_line_after_the_last_record", [] { return base_bytes(10, 1) + "\r\n\r\n"; }, Ends::LoadError);
+    content("lf_only", [] { return base_bytes(10, 1, "\n"); }, Ends::LoadError);
+    content("cr_only", [] { return base_bytes(10, 1, "\r"); }, Ends::Welcome, [] { write_others(0); });
+    // A base the start-up cannot open for writing is opened for reading and loads.
+    all.push_back({"base1_read_only_file",
+                   [] {
+                       write_others(0);
+                       fs::permissions("base1.qzb", static_cast<fs::perms>(0444));
+                   },
+                   Outcome{Ends::Welcome, {10, 10, 10}, ""}, std::nullopt, false, "", {}});
+    // The other bases hold more than the capacities as well: the summary shows 300, 500, 500.
+    all.push_back({"fifty_megabytes",
+                   [] {
+                       write_file("base1.qzb", fifty_megabytes(1));
+                       write_file("base2.qzb", base_bytes(600, 2));
+                       write_file("base3.qzb", base_bytes(600, 3));
+                   },
+                   Outcome{Ends::Welcome, {300, 500, 500}, ""}, std::nullopt, false, "", {}});
+    return all;
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class GameBadInputs : public ::testing::TestWithParam<Case> {};
+
+TEST_P(GameBadInputs, EndsInTheNamedScreenAndChangesNothing) {
+    const Case& c = GetParam();
+    if (c.as_user_only && ::geteuid() == 0) GTEST_SKIP() << "root opens and creates anything";
+    TempDir dir;
+    c.make();
+    const Snapshot before = snapshot();
+    const Outcome expected = c.fixed ? *c.fixed : by_loading();
+    if (c.loading_ends) {
+        EXPECT_EQ(expected.ends, *c.loading_ends) << "the reading rules give another ending";
+    }
+
+    const Watchdog watchdog;
+    const auto run = screen::replay::run_script(game::run, script_for(expected.ends));
+    expect_outcome(run, expected);
+
+    Snapshot after = snapshot();
+    if (!c.created.empty()) {
+        const auto created = after.find(c.created);
+        ASSERT_NE(created, after.end()) << "the missing base was not created";
+        EXPECT_EQ(before.count(c.created), 0u);
+        EXPECT_EQ(created->second.type, fs::file_type::regular);
+        EXPECT_EQ(created->second.size, 0u);
+        after.erase(created);
+    }
+    EXPECT_EQ(after, before) << "the directory changed";
+
+    if (c.same_as) {
+        TempDir reference;
+        c.same_as();
+        EXPECT_EQ(screen::replay::run_script(game::run, script_for(expected.ends)).output, run.output);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, GameBadInputs, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& p) { return p.param.name; });
+
+// One question of 20 MB: it loads, and the first board prints it (the board's own rules
+// scroll it through the screen) and waits for an answer as on any board.
+TEST(GameBadInputs, TwentyMegabyteQuestionIsPlayed) {
+    const Watchdog watchdog;
+    TempDir dir;
+    // Which record the first draw takes depends only on the clock and the count: find it
+    // on ten short questions.
+    write_others(0);
+    const auto probe = screen::replay::run_script(game::run, "key x\nkey x\nscreen\nkey Esc\n");
+    const std::vector<Grid> board = grids(probe.output);
+    ASSERT_EQ(board.size(), 1u);
+    const std::string question = row(board[0], 35);
+    ASSERT_EQ(question.rfind("  Первый ", 0), 0u) << question;
+    const int drawn = std::stoi(question.substr(std::string("  Первый ").size()));
+
+    // 20 MB, a whole number of rows: a text too long for its row starts on the next one.
+    std::string big(20u * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('A' + i % 26);
+    std::string bytes;
+    for (int n = 1; n <= 10; ++n) {
+        if (n > 1) bytes += "\r\n";
+        bytes += n == drawn ? big : "Q" + std::to_string(n);
+        for (std::size_t f = 1; f < 6; ++f) bytes += "\r\n" + std::string(f < 5 ? "answer" : "a");
+    }
+    write_file("base1.qzb", bytes);
+    const Snapshot before = snapshot();
+
+    const auto run = screen::replay::run_script(game::run, script_for(Ends::Welcome));
+    expect_outcome(run, Outcome{Ends::Welcome, {10, 10, 10}, ""});
+    // The question's last row stands above the bottom row, where its line break scrolled it:
+    // the 20 MB text was printed to its end.
+    EXPECT_EQ(row(grids(run.output).back(), 42), big.substr(big.size() - 80));
+    EXPECT_EQ(snapshot(), before);
+}
+
+}  // namespace
