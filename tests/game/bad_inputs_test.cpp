@@ -32,79 +32,17 @@ using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_base;
 using testing_support::write_file;
-
-// ---- What a directory holds, read without opening anything but regular files ----
-
-struct Entry {
-    fs::file_type type = fs::file_type::none;
-    fs::perms perms = fs::perms::none;
-    std::string target;  // of a symbolic link
-    std::uintmax_t size = 0;
-    std::string bytes;   // of a regular file we may read
-    bool operator==(const Entry&) const = default;
-};
-using Snapshot = std::map<std::string, Entry>;
-
-Snapshot snapshot() {
-    Snapshot out;
-    for (auto it = fs::recursive_directory_iterator("."); it != fs::recursive_directory_iterator(); ++it) {
-        const fs::file_status st = it->symlink_status();
-        Entry e;
-        e.type = st.type();
-        e.perms = st.permissions();
-        if (e.type == fs::file_type::symlink) e.target = fs::read_symlink(it->path()).string();
-        if (e.type == fs::file_type::regular) {
-            e.size = fs::file_size(it->path());
-            if (::access(it->path().c_str(), R_OK) == 0) e.bytes = read_file(it->path());
-        }
-        out[it->path().lexically_normal().string()] = std::move(e);
-    }
-    return out;
-}
-
-// A case that hangs ends the test program with a message instead of holding up the suite.
-// The limit is far beyond what any case needs: this is no measure of speed.
-class Watchdog {
-public:
-    Watchdog() {
-        std::signal(SIGALRM, on_alarm);
-        ::alarm(120);
-    }
-    ~Watchdog() {
-        ::alarm(0);
-        std::signal(SIGALRM, SIG_DFL);
-    }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-private:
-    static void on_alarm(int) {
-        static const char text[] = "\nthe program still runs after two minutes: it hangs\n";
-        if (::write(2, text, sizeof text - 1) < 0) {
-        }
-        ::_exit(1);
-    }
-};
+using testing_support::Snapshot;
+using testing_support::snapshot;
+using testing_support::Watchdog;
 
 // ---- Bases ----
 
 const char* const prefixes[3] = {"Первый", "Второй", "Третий"};
 
 std::string base_bytes(int count, int round, const std::string& line_end = "\r\n") {
-    write_base("scratch.tmp", numbered_records(count, "a", prefixes[round - 1]));
-    const std::string bytes = read_file("scratch.tmp");
-    fs::remove("scratch.tmp");
-    if (line_end == "\r\n") return bytes;
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes.compare(i, 2, "\r\n") == 0) {
-            out += line_end;
-            ++i;
-        } else {
-            out += bytes[i];
-        }
-    }
-    return out;
+    return testing_support::with_line_ends(testing_support::base_bytes(numbered_records(count, "a", prefixes[round - 1])),
+                                           line_end);
 }
 
 // Writes the bases of rounds 1 to 3 that `skip` does not name, `count` records each.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -39,7 +40,7 @@ std::string read_file(const std::filesystem::path& path) {
     return s.str();
 }
 
-void write_base(const std::filesystem::path& path, const std::vector<Fields>& records) {
+std::string base_bytes(const std::vector<Fields>& records) {
     std::string bytes;
     for (std::size_t r = 0; r < records.size(); ++r)
         for (std::size_t f = 0; f < records[r].size(); ++f) {
@@ -48,7 +49,61 @@ void write_base(const std::filesystem::path& path, const std::vector<Fields>& re
             if (!text) throw std::runtime_error("not code page 866: " + records[r][f]);
             bytes += *text;
         }
-    write_file(path, bytes);
+    return bytes;
+}
+
+void write_base(const std::filesystem::path& path, const std::vector<Fields>& records) {
+    write_file(path, base_bytes(records));
+}
+
+std::string with_line_ends(const std::string& bytes, const std::string& line_end) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes.compare(i, 2, "\r\n") == 0) {
+            out += line_end;
+            ++i;
+        } else {
+            out += bytes[i];
+        }
+    }
+    return out;
+}
+
+Snapshot snapshot() {
+    namespace fs = std::filesystem;
+    Snapshot out;
+    for (auto it = fs::recursive_directory_iterator("."); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::file_status st = it->symlink_status();
+        Entry e;
+        e.type = st.type();
+        e.perms = st.permissions();
+        if (e.type == fs::file_type::symlink) e.target = fs::read_symlink(it->path()).string();
+        if (e.type == fs::file_type::regular) {
+            e.size = fs::file_size(it->path());
+            if (::access(it->path().c_str(), R_OK) == 0) e.bytes = read_file(it->path());
+        }
+        out[it->path().lexically_normal().string()] = std::move(e);
+    }
+    return out;
+}
+
+namespace {
+void on_alarm(int) {
+    static const char text[] = "\nthe program still runs after two minutes: it hangs\n";
+    if (::write(2, text, sizeof text - 1) < 0) {
+    }
+    ::_exit(1);
+}
+}  // namespace
+
+Watchdog::Watchdog() {
+    std::signal(SIGALRM, on_alarm);
+    ::alarm(120);
+}
+
+Watchdog::~Watchdog() {
+    ::alarm(0);
+    std::signal(SIGALRM, SIG_DFL);
 }
 
 std::vector<Fields> numbered_records(int count, const std::string& letter, const std::string& prefix) {

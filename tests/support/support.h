@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests: temporary working directories, fixture bases, golden files.
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,33 @@ using Fields = std::vector<std::string>;
 void write_base(const std::filesystem::path& path, const std::vector<Fields>& records);
 // `count` records "Вопрос N" with answers "Ответ N A" .. "Ответ N D" and `letter` correct.
 std::vector<Fields> numbered_records(int count, const std::string& letter = "a", const std::string& prefix = "Вопрос");
+// The bytes write_base would write, and the same bytes with every CR LF replaced.
+std::string base_bytes(const std::vector<Fields>& records);
+std::string with_line_ends(const std::string& bytes, const std::string& line_end);
+
+// What the current directory holds, read without opening anything but regular files, so a
+// test can check that a run created, changed or left behind nothing.
+struct Entry {
+    std::filesystem::file_type type = std::filesystem::file_type::none;
+    std::filesystem::perms perms = std::filesystem::perms::none;
+    std::string target;  // of a symbolic link
+    std::uintmax_t size = 0;
+    std::string bytes;  // of a regular file that can be read
+    bool operator==(const Entry&) const = default;
+};
+using Snapshot = std::map<std::string, Entry>;
+Snapshot snapshot();
+
+// While it lives, a run that hangs ends the test program with a message after two minutes
+// instead of holding up the suite. No measure of speed: the limit is far beyond any case.
+class Watchdog {
+public:
+    Watchdog();
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+};
+
 // Writes raw bytes.
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 std::string read_file(const std::filesystem::path& path);
