@@ -9,7 +9,6 @@
 namespace game {
 namespace {
 
-using text::blanks;
 using text::cp;
 
 constexpr int menu_column = 25;
@@ -53,12 +52,7 @@ int run_menu(Services& s, const std::vector<const char8_t*>& box, int lines) {
 }
 
 // Removes the Esc menu: 47 blanks at column 20 of rows 10 to 23.
-void remove_menu_area(Services& s) {
-    for (int row = 10; row <= 23; ++row) {
-        s.locate(row, 20);
-        s.print_text(blanks(47));
-    }
-}
+void remove_menu_area(Services& s) { text::blank_rows(s, 10, 23, 20, 47); }
 
 void reset_for_new_game(GameState& g) {
     g.phone_seconds = 30;
