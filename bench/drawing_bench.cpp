@@ -2,11 +2,13 @@
 // whole presented frame in the window, each beside a plain copy of as many bytes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "screen/display.h"
@@ -91,7 +93,13 @@ void sdl_present(benchmark::State& state, screen::sdl::Scaling scaling) {
     options.name = "zorvo_bench";
     options.title = "zorvo_bench";
     options.scaling = scaling;
+    // The X server is shared with whatever else runs on the machine; a refused connection
+    // is tried again before the pass counts as failed.
     auto window = screen::sdl::SdlBackend::open(options, error);
+    for (int attempt = 1; !window && attempt < 3; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        window = screen::sdl::SdlBackend::open(options, error);
+    }
     if (!window) {
         state.SkipWithError(error.c_str());
         return;

@@ -273,11 +273,9 @@ void replay_child(benchmark::State& state, bool help) {
             return;
         }
     }
+    // Without its peak the child is still timed; the table then says why the size is missing.
     const Child peak = traced_peak(help);
-    if (!peak.ok) {
-        state.SkipWithError(peak.error.c_str());
-        return;
-    }
+    if (!peak.ok) state.SetLabel("peak RSS not measured: " + peak.error);
     for (auto _ : state) {
         const Child run = spawn_timed(help);
         if (!run.ok) {
@@ -286,7 +284,7 @@ void replay_child(benchmark::State& state, bool help) {
         }
         state.SetIterationTime(run.seconds);
     }
-    state.counters["peak_rss_kib"] = peak.peak_rss_kib;
+    if (peak.ok) state.counters["peak_rss_kib"] = peak.peak_rss_kib;
 }
 
 [[maybe_unused]] const bool registered = [] {

@@ -2,8 +2,11 @@
 // same process, interleaved, and this file turns the runs into one table of figures, floors
 // and ratios. Absolute times drift on shared machines; the ratios are what to compare.
 //
-//   zorvo_bench [--extra-rows FILE] [Google Benchmark flags]
+//   zorvo_bench [--passes N] [--extra-rows FILE] [Google Benchmark flags]
 //
+// --passes N runs every benchmark N times over (5 by default), each figure right beside its
+// floor in every pass, and shows the median of the passes. A pass that fails (no window to
+// draw in, say) costs that pass's figure only.
 // --extra-rows FILE adds rows measured elsewhere (the window's figures from bench/window.sh),
 // one a line, tab-separated: figure, value, floor or rival, its value, ratio, goal.
 #include <benchmark/benchmark.h>
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -27,7 +31,8 @@ namespace {
 struct Measured {
     std::vector<double> seconds;  // real time per iteration, one entry per repetition
     std::map<std::string, std::vector<double>> counters;
-    std::string error;
+    std::string error;  // the last failure's message
+    int failures = 0;   // passes that failed
     std::string label;  // what the benchmark said of itself (the window's renderer)
 };
 
@@ -44,6 +49,7 @@ public:
             Measured& m = into_[run.run_name.function_name];
             if (run.error_occurred) {
                 m.error = run.error_message;
+                ++m.failures;
                 continue;
             }
             if (!run.report_label.empty()) m.label = run.report_label;
@@ -113,7 +119,7 @@ public:
     std::string why_missing(const std::string& name) const {
         auto it = m_.find(name);
         if (it == m_.end()) return "not run";
-        return it->second.error.empty() ? "" : it->second.error;
+        return it->second.seconds.empty() ? it->second.error : "";
     }
 
     // A time against a time: the ratio is how many times the floor's time it takes.
@@ -140,8 +146,11 @@ public:
     void memory(const std::string& figure, const std::string& name, const std::string& floor,
                 const std::string& floor_name) {
         const double a = counter(name, "peak_rss_kib"), b = counter(floor_name, "peak_rss_kib");
-        rows_.push_back({figure, show_or_why(show_kib(a), name), floor, show_or_why(show_kib(b), floor_name),
-                         ratio(a / b, "× the size"), ""});
+        auto shown = [&](double kib, const std::string& of) {
+            const std::string why = label(of);
+            return std::isfinite(kib) || why.empty() ? show_or_why(show_kib(kib), of) : "n/a (" + why + ")";
+        };
+        rows_.push_back({figure, shown(a, name), floor, shown(b, floor_name), ratio(a / b, "× the size"), ""});
     }
 
     void add(Row row) { rows_.push_back(std::move(row)); }
@@ -157,6 +166,11 @@ public:
 
 private:
     std::string show_or_why(const std::string& shown, const std::string& name) const {
+        auto it = m_.find(name);
+        if (shown != "n/a" && it != m_.end() && it->second.failures > 0)
+            return shown + " (failed in " + std::to_string(it->second.failures) + " of " +
+                   std::to_string(it->second.failures + static_cast<int>(it->second.seconds.size())) +
+                   " passes: " + it->second.error + ")";
         if (shown != "n/a") return shown;
         const std::string why = why_missing(name);
         return why.empty() ? shown : "n/a (" + why + ")";
@@ -192,10 +206,15 @@ void read_extra_rows(const std::string& path, Table& table) {
 
 int main(int argc, char** argv) {
     std::optional<std::string> extra_rows;
+    int passes = 5;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--extra-rows") == 0 && i + 1 < argc) {
             extra_rows = argv[++i];
+            continue;
+        }
+        if (std::strcmp(argv[i], "--passes") == 0 && i + 1 < argc) {
+            passes = std::max(1, std::atoi(argv[++i]));
             continue;
         }
         args.push_back(argv[i]);
@@ -209,7 +228,10 @@ int main(int argc, char** argv) {
     // The runs as they come go to standard error; standard output gets the table alone.
     collector.SetOutputStream(&std::cerr);
     collector.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    for (int pass = 1; pass <= passes; ++pass) {
+        std::cerr << "zorvo_bench: pass " << pass << " of " << passes << "\n";
+        benchmark::RunSpecifiedBenchmarks(&collector);
+    }
     benchmark::Shutdown();
 
     Table t(measured);

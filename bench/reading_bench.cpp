@@ -28,7 +28,7 @@ namespace {
 class Scratch {
 public:
     Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "zorvo-bench-XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path() / "zorvo-bench-bases-XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
             std::perror("zorvo_bench: mkdtemp");
             std::exit(1);

@@ -6,8 +6,8 @@
 # the table to standard output.
 #
 # usage: bench/run.sh [BUILD_DIR] [Google Benchmark flags...]     (default: build-release)
-# environment: REPETITIONS (5): runs of each in-process figure, interleaved at random with
-#              the others, of which the median is shown; WINDOW=0 skips bench/window.sh.
+# environment: PASSES (5): passes over the in-process figures, each figure beside its floor
+#              in every pass, of which the median is shown; WINDOW=0 skips bench/window.sh.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,7 +20,15 @@ if [ ! -x "$bench" ]; then
 fi
 
 work=$(mktemp -d /tmp/zorvo-bench-run-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+xvfb_pid=
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
 rows="$work/rows.tsv"
 : >"$rows"
 
@@ -74,20 +82,32 @@ if [ "${WINDOW:-1}" != 0 ] && [ -f "$here/window.sh" ]; then
 fi
 
 echo "run.sh: running zorvo_bench..." >&2
-args=(--benchmark_repetitions="${REPETITIONS:-5}" --benchmark_enable_random_interleaving=true
-      --benchmark_counters_tabular=true --extra-rows "$rows" "$@")
-# The window's presenting needs a graphical display: a private Xvfb like window.sh's.
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-    xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$bench" "${args[@]}" >"$work/table.md"
-else
-    "$bench" "${args[@]}" >"$work/table.md"
+args=(--passes "${PASSES:-5}" --benchmark_counters_tabular=true --extra-rows "$rows" "$@")
+# The window's presenting needs a graphical display: a private Xvfb, as window.sh starts.
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    if [ -s "$work/display" ]; then
+        export DISPLAY=":$(cat "$work/display")"
+        export SDL_VIDEODRIVER=x11
+        unset WAYLAND_DISPLAY
+    else
+        echo "run.sh: Xvfb did not start; the window's presenting is not measured" >&2
+    fi
+fi
+"$bench" "${args[@]}" >"$work/table.md"
+if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
 fi
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 echo
 echo "Machine: $(nproc) cores, ${cpu:-unknown CPU}; $(awk '/^MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo);" \
      "g++ $(g++ -dumpfullversion 2>/dev/null || echo '?'); $(date -u +%Y-%m-%d)"
-echo "Figures: medians of ${REPETITIONS:-5} interleaved repetitions; ratios compare each figure with the floor or rival beside it."
+echo "Figures: medians of ${PASSES:-5} passes, each figure measured right beside its floor or rival; ratio = figure / floor."
 cat "$work/table.md"
 if [ -s "$work/window.txt" ]; then
     echo
