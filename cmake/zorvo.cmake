@@ -1,6 +1,10 @@
 # One set of flags for every library, program and test of the project.
 function(zorvo_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wconversion -Wshadow)
+  # g++ 12 reports std::string copies as overlapping memcpy at -O3 (a known false positive).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(ZORVO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

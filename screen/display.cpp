@@ -33,6 +33,21 @@ std::string number_digits(double magnitude) {
     return s;
 }
 
+// For each glyph row (bit 7 leftmost), the eight pixels as a mask of 0xFF bytes in memory
+// order, so a row of a character is one 8-byte store.
+const std::array<std::uint64_t, 256>& row_masks() {
+    static const std::array<std::uint64_t, 256> masks = [] {
+        std::array<std::uint64_t, 256> out{};
+        for (std::size_t bits = 0; bits < 256; ++bits) {
+            std::array<std::uint8_t, 8> bytes{};
+            for (std::size_t x = 0; x < 8; ++x) bytes[x] = (bits & (0x80u >> x)) ? 0xFF : 0x00;
+            std::memcpy(&out[bits], bytes.data(), 8);
+        }
+        return out;
+    }();
+    return masks;
+}
+
 }  // namespace
 
 Display::Display() { clear_screen(); }
@@ -83,10 +98,11 @@ void Display::put_char(std::uint8_t ch) {
     const auto& glyph = font_glyphs[ch];
     const int x0 = (column_ - 1) * cell_size;
     const int y0 = (row_ - 1) * cell_size;
+    const auto& masks = row_masks();
+    const std::uint64_t fill = static_cast<std::uint64_t>(colour_) * 0x0101010101010101ull;
     for (int y = 0; y < cell_size; ++y) {
-        std::uint8_t* line = &frame_[static_cast<std::size_t>((y0 + y) * width + x0)];
-        for (int x = 0; x < cell_size; ++x)
-            line[x] = (glyph[static_cast<std::size_t>(y)] & (0x80 >> x)) ? static_cast<std::uint8_t>(colour_) : 0;
+        const std::uint64_t row = masks[glyph[static_cast<std::size_t>(y)]] & fill;
+        std::memcpy(&frame_[static_cast<std::size_t>((y0 + y) * width + x0)], &row, 8);
     }
     Cell& c = cells_[static_cast<std::size_t>((row_ - 1) * columns + (column_ - 1))];
     c.ch = ch;
