@@ -219,7 +219,7 @@ Result<std::vector<Record>> load_base(const std::filesystem::path& path, std::si
     if (!opened) return opened.error();
     // A file system without locks still reads; reading never damages a base.
     lock(opened->fd.get(), LOCK_SH);
-    detail::Source source(opened->fd.get());
+    detail::Source source(opened->fd.get(), 64 * 1024, static_cast<std::uint64_t>(opened->st.st_size));
     return detail::read_records(source, capacity, path);
 }
 

@@ -6,12 +6,17 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bases::detail {
 
-Source::Source(int fd, std::size_t chunk) : fd_(fd), chunk_size_(chunk), buffer_(chunk) {}
+Source::Source(int fd, std::size_t chunk, std::uint64_t size_hint)
+    : fd_(fd), chunk_size_(chunk), buffer_(chunk), size_hint_(size_hint) {}
 
 Source::Source(std::string_view bytes, std::size_t chunk)
-    : memory_(bytes), chunk_size_(std::max<std::size_t>(chunk, 1)) {}
+    : memory_(bytes), chunk_size_(std::max<std::size_t>(chunk, 1)), size_hint_(bytes.size()) {}
 
 void Source::refill() {
     chunk_start_ += chunk_.size();
@@ -50,8 +55,41 @@ namespace {
 // Bytes that end a run of ordinary text in a bare field.
 constexpr bool special_in_bare(unsigned char c) { return c == ',' || c == '\r' || c == '\n' || c == 0; }
 
+inline std::size_t run_bytewise(const char* p, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n && !special_in_bare(static_cast<unsigned char>(p[i]))) ++i;
+    return i;
+}
+
+#if defined(__SSE2__) && !defined(ZORVO_BYTEWISE_READER)
+// Sixteen bytes at a time; never reads past the `n` bytes (the last few go byte by byte).
+inline std::size_t run_fast(const char* p, std::size_t n) {
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, comma), _mm_cmpeq_epi8(x, cr)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, nul)));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+    return i + run_bytewise(p + i, n - i);
+}
+#else
+inline std::size_t run_fast(const char* p, std::size_t n) { return run_bytewise(p, n); }
+#endif
+
 void skip_blanks(Source& s) {
-    while (s.peek() == ' ') s.next();
+    for (;;) {
+        std::string_view v = s.available();
+        std::size_t i = 0;
+        while (i < v.size() && v[i] == ' ') ++i;
+        s.consume(i);
+        if (i < v.size() || v.empty()) return;
+    }
 }
 
 // After a CR that ends a field, an LF right after it belongs to the same line break.
@@ -60,15 +98,26 @@ void consume_cr(Source& s) {
     if (s.peek() == '\n') s.next();
 }
 
-void trim(std::string& text) {
-    std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        text.clear();
-        return;
+// The blanks and tabs a bare field's text starts with, and the blanks it ends with, are not
+// part of it. Its pieces (between dropped bytes and chunk edges) are kept as they come, the
+// leading ones without blanks and tabs while nothing is kept yet; `last` is the piece that
+// ends the field, kept without its trailing blanks.
+void keep_piece(std::string& out, std::string_view piece, bool last) {
+    std::size_t b = 0, e = piece.size();
+    if (out.empty()) {
+        while (b < e && (piece[b] == ' ' || piece[b] == '\t')) ++b;
     }
-    std::size_t last = text.find_last_not_of(' ');
-    text.erase(last + 1);
-    text.erase(0, first);
+    if (last) {
+        while (e > b && piece[e - 1] == ' ') --e;
+    }
+    if (b < e) out.append(piece.data() + b, e - b);
+}
+
+// The trailing blanks of pieces kept before the last one.
+void trim_end(std::string& out) {
+    std::size_t e = out.size();
+    while (e > 0 && out[e - 1] == ' ') --e;
+    out.resize(e);
 }
 
 FieldEnd read_quoted(Source& s, std::string* out) {
@@ -81,13 +130,14 @@ FieldEnd read_quoted(Source& s, std::string* out) {
             end.term = s.offset();
             return end;
         }
-        std::size_t q = v.find('"');
-        if (out) out->append(v.substr(0, std::min(q, v.size())));
-        if (q != std::string_view::npos) {
-            s.consume(q + 1);
+        const void* q = std::memchr(v.data(), '"', v.size());
+        const std::size_t n = q ? static_cast<std::size_t>(static_cast<const char*>(q) - v.data()) : v.size();
+        if (out) out->append(v.data(), n);
+        if (q) {
+            s.consume(n + 1);
             break;
         }
-        s.consume(v.size());
+        s.consume(n);
     }
     skip_blanks(s);
     end.term = s.offset();
@@ -100,49 +150,71 @@ FieldEnd read_quoted(Source& s, std::string* out) {
     return end;
 }
 
+// Drops an LF and every LF or CR right after it; false when the bytes end inside that run.
+bool skip_lf_run(Source& s) {
+    s.next();  // the LF
+    for (;;) {
+        std::string_view v = s.available();
+        if (v.empty()) return false;
+        std::size_t i = 0;
+        while (i < v.size() && (v[i] == '\n' || v[i] == '\r')) ++i;
+        s.consume(i);
+        if (i < v.size()) return true;
+    }
+}
+
 FieldEnd read_bare(Source& s, std::string* out) {
     FieldEnd end;
-    bool in_lf_run = false;  // inside an LF and the LF/CR bytes right after it: all dropped
+    end.ending = Ending::EndBare;
     for (;;) {
         std::string_view v = s.available();
         if (v.empty()) break;
-        std::size_t i = 0;
-        if (in_lf_run) {
-            while (i < v.size() && (v[i] == '\n' || v[i] == '\r')) ++i;
-            s.consume(i);
-            if (i < v.size()) in_lf_run = false;
-            continue;
-        }
-        while (i < v.size() && !special_in_bare(static_cast<unsigned char>(v[i]))) ++i;
-        if (out) out->append(v.substr(0, i));
+        const std::size_t i = run_fast(v.data(), v.size());
+        const char c = i < v.size() ? v[i] : 0;
+        const bool terminator = i < v.size() && (c == ',' || c == '\r');
+        if (out) keep_piece(*out, v.substr(0, i), terminator);
         s.consume(i);
-        if (i == v.size()) continue;
-        switch (v[i]) {
-            case ',':
-                end.term = s.offset();
-                s.next();
-                end.ending = Ending::Terminator;
-                if (out) trim(*out);
-                return end;
-            case '\r':
-                end.term = s.offset();
-                consume_cr(s);
-                end.ending = Ending::Terminator;
-                if (out) trim(*out);
-                return end;
-            case '\n':
-                s.next();
-                in_lf_run = true;
+        if (i == v.size()) continue;  // the chunk ended inside the run
+        if (terminator) {
+            end.term = s.offset();
+            if (c == ',') s.next();
+            else consume_cr(s);
+            end.ending = Ending::Terminator;
+            if (out) trim_end(*out);
+            return end;
+        }
+        if (c == '\n') {
+            if (!skip_lf_run(s)) {
+                end.ending = Ending::EndLfRun;
                 break;
-            default:  // NUL
-                s.next();
-                break;
+            }
+        } else {
+            s.next();  // NUL
         }
     }
-    end.ending = in_lf_run ? Ending::EndLfRun : Ending::EndBare;
     end.term = s.offset();
-    if (out) trim(*out);
+    if (out) trim_end(*out);
     return end;
+}
+
+// Room for the next record, never beyond `capacity`. With the source's size known, the vector
+// is sized once for the rest of it at the records' average size so far (an eighth more for
+// the variation), its slots never taking more than about twice the bytes still to read, and
+// growing by at least a quarter; else it doubles.
+void make_room(std::vector<Record>& records, std::size_t capacity, std::uint64_t read,
+               std::uint64_t size_hint) {
+    const std::size_t n = records.size();
+    std::uint64_t more = std::max<std::uint64_t>(n, 16);
+    if (n > 0 && read > 0 && size_hint > read) {
+        more = std::max<std::uint64_t>(n / 4, 16);
+        const std::uint64_t rest = size_hint - read;
+        const std::uint64_t per_record = std::max<std::uint64_t>(read / n, 1);
+        std::uint64_t estimate = rest / per_record;
+        estimate += estimate / 8 + 16;
+        estimate = std::min<std::uint64_t>(estimate, 2 * rest / sizeof(Record) + 16);
+        more = std::max(more, estimate);
+    }
+    records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(n + more, capacity)));
 }
 
 Error past_end_error(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t record,
@@ -160,8 +232,13 @@ Error read_error(const std::filesystem::path& path, const Source& s) {
 
 }  // namespace
 
-FieldEnd read_field(Source& s, std::string* out) {
-    if (out) out->clear();
+std::size_t bare_run(std::string_view bytes) { return run_fast(bytes.data(), bytes.size()); }
+std::size_t bare_run_bytewise(std::string_view bytes) { return run_bytewise(bytes.data(), bytes.size()); }
+
+namespace {
+
+// Any field, from where it starts (blanks before it included).
+[[gnu::noinline]] FieldEnd read_field_slowly(Source& s, std::string* out) {
     skip_blanks(s);
     int c = s.peek();
     if (c == -1) {
@@ -173,19 +250,46 @@ FieldEnd read_field(Source& s, std::string* out) {
     return c == '"' ? read_quoted(s, out) : read_bare(s, out);
 }
 
+}  // namespace
+
+FieldEnd read_field(Source& s, std::string* out) {
+    if (out) out->clear();
+    // Most fields are bare and lie with their line break (or comma) inside the chunk at hand:
+    // read at once. Any other field is read by the general path from where it starts.
+    {
+        const std::string_view v = s.available();
+        const std::size_t n = v.size();
+        std::size_t i = 0;
+        while (i < n && v[i] == ' ') ++i;
+        if (i < n && v[i] != '"') {
+            const std::size_t j = i + run_fast(v.data() + i, n - i);
+            if (j + 1 < n && (v[j] == ',' || v[j] == '\r')) {
+                FieldEnd end;
+                end.term = s.offset() + j;
+                if (out) keep_piece(*out, v.substr(i, j - i), true);
+                s.consume(j + 1 + (v[j] == '\r' && v[j + 1] == '\n' ? 1 : 0));
+                return end;
+            }
+        }
+    }
+    return read_field_slowly(s, out);
+}
+
 Result<std::vector<Record>> read_records(Source& s, std::size_t capacity,
                                          const std::filesystem::path& path) {
     std::vector<Record> records;
     records.reserve(std::min<std::size_t>(capacity, 64));
     // The end is tested only before a record, never between its fields.
     while (records.size() < capacity && s.peek() != -1) {
-        Record record;
-        for (int f = 0; f < 6; ++f) {
-            FieldEnd end = read_field(s, &record.fields[static_cast<std::size_t>(f)]);
+        if (records.size() == records.capacity()) make_room(records, capacity, s.offset(), s.size_hint());
+        // Read in place; on an error the whole vector is dropped.
+        Record& record = records.emplace_back();
+        for (std::size_t f = 0; f < 6; ++f) {
+            FieldEnd end = read_field(s, &record.fields[f]);
             if (s.failed()) return read_error(path, s);
-            if (end.past_end) return past_end_error(path, end.term, records.size() + 1, f + 1);
+            if (end.past_end)
+                return past_end_error(path, end.term, records.size(), static_cast<int>(f) + 1);
         }
-        records.push_back(std::move(record));
     }
     if (s.failed()) return read_error(path, s);
     return records;

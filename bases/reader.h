@@ -18,15 +18,18 @@ inline constexpr char ctrl_z = 26;
 // what the caller keeps. A read error ends the bytes and is reported by failed().
 class Source {
 public:
-    explicit Source(int fd, std::size_t chunk = 64 * 1024);
+    // `size_hint`: the file's size where known (0: unknown); it only sizes what the readers keep.
+    explicit Source(int fd, std::size_t chunk = 64 * 1024, std::uint64_t size_hint = 0);
     // Bytes in memory, handed out `chunk` bytes at a time (to exercise the chunk edges).
     explicit Source(std::string_view bytes, std::size_t chunk = SIZE_MAX);
+
+    std::uint64_t size_hint() const { return size_hint_; }
 
     // The bytes from the current position to the end of the current chunk; empty only at
     // the end (or after a read error).
     std::string_view available() {
         if (pos_ == chunk_.size()) refill();
-        return chunk_.substr(pos_);
+        return std::string_view(chunk_.data() + pos_, chunk_.size() - pos_);
     }
     void consume(std::size_t n) { pos_ += n; }
     // The next byte (0 to 255), or -1 at the end.
@@ -50,6 +53,7 @@ private:
     std::string_view chunk_;
     std::size_t pos_ = 0;
     std::uint64_t chunk_start_ = 0;
+    std::uint64_t size_hint_ = 0;
     bool done_ = false;  // the end (last byte, Ctrl-Z) or an error was met
     int error_ = 0;
 };
@@ -72,6 +76,13 @@ struct FieldEnd {
 
 // Reads one field; its text goes to `out` (cleared first) unless `out` is null.
 FieldEnd read_field(Source& source, std::string* out);
+
+// The length of the run of ordinary text at the start of `bytes`: up to its first comma, CR,
+// LF or NUL, or all of it. The reader finds the end of a bare field with this, 16 bytes at a
+// time where SSE2 is there; bare_run_bytewise is the portable form it falls back to, and both
+// always give the same length.
+std::size_t bare_run(std::string_view bytes);
+std::size_t bare_run_bytewise(std::string_view bytes);
 
 // Reads up to `capacity` records. `path` only labels the errors.
 Result<std::vector<Record>> read_records(Source& source, std::size_t capacity,

@@ -183,6 +183,38 @@ TEST(ReadingRules, BinaryGarbageKeepsTheProperties) {
     }
 }
 
+// The vectorised search for the end of a bare run and the byte-at-a-time one agree for every
+// stopping byte at every position and length (across the 16-byte blocks and the tail), and
+// on random bytes weighted towards the stopping ones.
+TEST(ReadingRules, BareRunSearchesAgree) {
+    const char stops[] = {',', '\r', '\n', '\0'};
+    const char others[] = {'x', ' ', '\t', '"', '\x1A', '\x0B', '\x0C', '\x0E', '\x80', '\xFF', '\xAC', '\x2D'};
+    for (std::size_t n = 0; n <= 70; ++n) {
+        for (char filler : others) {
+            std::string bytes(n, filler);
+            ASSERT_EQ(detail::bare_run(bytes), n);
+            ASSERT_EQ(detail::bare_run_bytewise(bytes), n);
+            for (std::size_t at = 0; at < n; ++at) {
+                for (char stop : stops) {
+                    std::string b = bytes;
+                    b[at] = stop;
+                    if (at + 3 < n) b[at + 3] = stops[(at + 1) % 4];  // a later one must not count
+                    ASSERT_EQ(detail::bare_run(b), at) << "length " << n << ", byte " << int(stop) << " at " << at;
+                    ASSERT_EQ(detail::bare_run_bytewise(b), at);
+                }
+            }
+        }
+    }
+    std::mt19937 gen(16);
+    for (int i = 0; i < 3000; ++i) {
+        std::string bytes(gen() % 100, '\0');
+        for (char& ch : bytes) ch = gen() % 40 == 0 ? stops[gen() % 4] : static_cast<char>(gen());
+        const std::size_t from = bytes.empty() ? 0 : gen() % bytes.size();  // unaligned starts
+        const std::string_view v = std::string_view(bytes).substr(from);
+        ASSERT_EQ(detail::bare_run(v), detail::bare_run_bytewise(v)) << "case " << i;
+    }
+}
+
 TEST(Messages, TextsForEveryKind) {
     const std::pair<ErrorKind, const char*> expected[] = {
         {ErrorKind::NotFound, "File not found"},         {ErrorKind::InputPastEnd, "Input past end of file"},
