@@ -34,6 +34,8 @@ using testing_support::write_file;
 using testing_support::Snapshot;
 using testing_support::snapshot;
 using testing_support::Watchdog;
+using testing_support::garbage;
+using testing_support::garbage_records;
 
 // ---- Bases ----
 
@@ -50,33 +52,6 @@ void write_others(int skip) {
         if (round != skip) write_file(bases::base_path(round), base_bytes(10, round));
 }
 
-std::string garbage(bool keep_ctrl_z) {
-    std::mt19937 random(20240607);
-    std::string bytes(64 * 1024, '\0');
-    for (char& c : bytes) {
-        auto b = static_cast<unsigned char>(random() & 0xff);
-        if (!keep_ctrl_z && b == 26) b = 27;
-        c = static_cast<char>(b);
-    }
-    return bytes;
-}
-
-// Ten records of random bytes that hold none of the bytes that end or quote a field (or
-// drop themselves): binary garbage that reads as records.
-std::string garbage_records() {
-    std::mt19937 random(7);
-    std::string bytes;
-    for (int field = 0; field < 60; ++field) {
-        if (field > 0) bytes += "\r\n";
-        for (int i = 0; i < 40; ++i) {
-            char c;
-            do c = static_cast<char>(random() & 0xff);
-            while (c == ',' || c == '\r' || c == '\n' || c == '\0' || c == '\x1a' || c == '"' || c == ' ' || c == '\t');
-            bytes += c;
-        }
-    }
-    return bytes;
-}
 
 // About 50 MB of sound records: 600 of them, over and over.
 std::string fifty_megabytes() {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "screen/cp866.h"
@@ -67,6 +68,32 @@ std::string with_line_ends(const std::string& bytes, const std::string& line_end
         }
     }
     return out;
+}
+
+std::string garbage(bool keep_ctrl_z) {
+    std::mt19937 random(20240607);
+    std::string bytes(64 * 1024, '\0');
+    for (char& c : bytes) {
+        auto b = static_cast<unsigned char>(random() & 0xff);
+        if (!keep_ctrl_z && b == 26) b = 27;
+        c = static_cast<char>(b);
+    }
+    return bytes;
+}
+
+std::string garbage_records() {
+    std::mt19937 random(7);
+    std::string bytes;
+    for (int field = 0; field < 60; ++field) {
+        if (field > 0) bytes += "\r\n";
+        for (int i = 0; i < 40; ++i) {
+            char c;
+            do c = static_cast<char>(random() & 0xff);
+            while (c == ',' || c == '\r' || c == '\n' || c == '\0' || c == '\x1a' || c == '"' || c == ' ' || c == '\t');
+            bytes += c;
+        }
+    }
+    return bytes;
 }
 
 Snapshot snapshot() {

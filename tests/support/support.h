@@ -34,6 +34,12 @@ std::vector<Fields> numbered_records(int count, const std::string& letter = "a",
 std::string base_bytes(const std::vector<Fields>& records);
 std::string with_line_ends(const std::string& bytes, const std::string& line_end);
 
+// 64 KiB of random bytes (a fixed seed), with or without Ctrl-Z among them.
+std::string garbage(bool keep_ctrl_z);
+// Ten records of random bytes that hold none of the bytes that end or quote a field (or
+// drop themselves): binary garbage that reads as records.
+std::string garbage_records();
+
 // What the current directory holds, read without opening anything but regular files, so a
 // test can check that a run created, changed or left behind nothing.
 struct Entry {
