@@ -1,7 +1,7 @@
 #include "editor/editor.h"
-#include "screen/frontend.h"
+#include "frontend/frontend.h"
 
 int main(int argc, char** argv) {
-    return screen::run_interactive({"basedit", "basedit", "the question base editor of zorvo"}, argc, argv,
+    return frontend::run_interactive({"basedit", "basedit", "the question base editor of zorvo"}, argc, argv,
                                    editor::run);
 }

@@ -40,4 +40,13 @@ void Services::disarm_second_tick() { tick_handler_ = nullptr; }
 
 void Services::run_program(const std::string& name) { screen::run_program(name); }
 
+int run_on(Backend& backend, const Program& program) {
+    Services services(backend);
+    try {
+        return program(services);
+    } catch (const ProgramEnd& end) {
+        return end.status;
+    }
+}
+
 }  // namespace screen

@@ -70,4 +70,8 @@ private:
 // A program's whole run over the services: returns its exit status.
 using Program = std::function<int(Services&)>;
 
+// Runs `program` on `backend` and returns its exit status, including the status of a
+// ProgramEnd thrown by the back end. Other exceptions go on to the caller.
+int run_on(Backend& backend, const Program& program);
+
 }  // namespace screen

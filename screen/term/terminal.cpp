@@ -181,8 +181,8 @@ std::string title_sequences(std::string_view title, bool push) {
     return "\x1b[23;0t";
 }
 
-int fail(const ProgramInfo& info, const std::string& why) {
-    std::fprintf(stderr, "%.*s: cannot use the terminal: %s\n", static_cast<int>(info.name.size()), info.name.data(),
+int fail(std::string_view name, const std::string& why) {
+    std::fprintf(stderr, "%.*s: cannot use the terminal: %s\n", static_cast<int>(name.size()), name.data(),
                  why.c_str());
     return 1;
 }
@@ -195,11 +195,11 @@ bool usable() {
     return term && *term && std::strcmp(term, "dumb") != 0;
 }
 
-int run_in_terminal(const ProgramInfo& info, const Program& program) {
-    if (!usable()) return fail(info, "standard input and output must be a terminal that can place the cursor");
-    if (session.wake_read >= 0) return fail(info, "it is already in use");
-    if (tcgetattr(session.in_fd, &session.saved) != 0) return fail(info, std::strerror(errno));
-    if (!make_wake_pipe()) return fail(info, std::strerror(errno));
+int run_in_terminal(std::string_view name, std::string_view title, const Program& program) {
+    if (!usable()) return fail(name, "standard input and output must be a terminal that can place the cursor");
+    if (session.wake_read >= 0) return fail(name, "it is already in use");
+    if (tcgetattr(session.in_fd, &session.saved) != 0) return fail(name, std::strerror(errno));
+    if (!make_wake_pipe()) return fail(name, std::strerror(errno));
     session.events = TerminalEvents{};
     session.events.wake_fd = session.wake_read;
 
@@ -224,13 +224,13 @@ int run_in_terminal(const ProgramInfo& info, const Program& program) {
     enter_terminal();
     // The linux console has neither a title nor braille in its fonts.
     if (!linux_console) {
-        const std::string title = title_sequences(info.title, true);
+        const std::string title = title_sequences(title, true);
         write_all(session.out_fd, title.data(), title.size());
     }
 
     auto finish = [&] {
         if (session.active && !linux_console) {
-            const std::string pop = title_sequences(info.title, false);
+            const std::string pop = title_sequences(title, false);
             write_all(session.out_fd, pop.data(), pop.size());
         }
         session.wanted = 0;
@@ -245,12 +245,7 @@ int run_in_terminal(const ProgramInfo& info, const Program& program) {
                             linux_console ? PixelStyle::Blocks : PixelStyle::Braille, session.events, [] {
                                 if (session.suspend_allowed) raise(SIGTSTP);
                             });
-        Services services(backend);
-        try {
-            status = program(services);
-        } catch (const ProgramEnd& end) {
-            status = end.status;
-        }
+        status = run_on(backend, program);
     } catch (const ProgramEnd& end) {
         status = end.status;
     } catch (...) {

@@ -1,7 +1,8 @@
 #pragma once
 // Running a program in the terminal it was started from, for machines without a
 // graphical display and sessions over ssh.
-#include "screen/frontend.h"
+#include <string_view>
+
 #include "screen/services.h"
 
 namespace screen::term {
@@ -13,7 +14,8 @@ namespace screen::term {
 // (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT). Ctrl+Z
 // suspends it as usual. Returns the program's exit status; 1, after a message on standard
 // error, when there is no terminal to run in.
-int run_in_terminal(const ProgramInfo& info, const Program& program);
+// `name` starts the messages on standard error; `title` is shown as the terminal's title.
+int run_in_terminal(std::string_view name, std::string_view title, const Program& program);
 
 // True when standard input and output are a terminal that can show the screen (one that
 // can place the cursor: not TERM=dumb).

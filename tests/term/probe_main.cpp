@@ -15,5 +15,5 @@ int main() {
             std::fclose(f);
         }
     }
-    return screen::term::run_in_terminal({"term_probe", "Проба", "a probe of the terminal"}, termtest::probe_program);
+    return screen::term::run_in_terminal("term_probe", "Проба", termtest::probe_program);
 }

@@ -9,9 +9,9 @@
 
 int main(int argc, char** argv) {
     const std::string which = argc == 2 ? argv[1] : "";
-    if (which == "game") return screen::term::run_in_terminal({"zorvo", "О, звездоловка!", "the quiz game"}, game::run);
+    if (which == "game") return screen::term::run_in_terminal("zorvo", "О, звездоловка!", game::run);
     if (which == "editor")
-        return screen::term::run_in_terminal({"basedit", "Редактор баз", "the base editor"}, editor::run);
+        return screen::term::run_in_terminal("basedit", "Редактор баз", editor::run);
     std::fprintf(stderr, "usage: term_run game|editor\n");
     return 2;
 }

@@ -1,4 +1,4 @@
-#include "screen/frontend.h"
+#include "frontend/frontend.h"
 
 #include <cstdio>
 #include <optional>
@@ -11,8 +11,12 @@
 #error "ZORVO_VERSION must be defined by the build"
 #endif
 
-namespace screen {
+namespace frontend {
 namespace {
+
+using screen::Program;
+namespace sdl = screen::sdl;
+namespace term = screen::term;
 
 struct Options {
     sdl::WindowOptions window;
@@ -100,19 +104,10 @@ std::optional<int> parse(const ProgramInfo& info, int argc, char** argv, Options
 // Where no window can be opened: the terminal, if the program runs in one; otherwise the
 // program says why it cannot run.
 int run_without_window(const ProgramInfo& info, const std::string& reason, const Program& program) {
-    if (term::usable()) return term::run_in_terminal(info, program);
+    if (term::usable()) return term::run_in_terminal(info.name, info.title, program);
     std::fprintf(stderr, "%.*s: cannot show the screen: %s\n", static_cast<int>(info.name.size()), info.name.data(),
                  reason.c_str());
     return 1;
-}
-
-int run_program(Backend& backend, const Program& program) {
-    Services services(backend);
-    try {
-        return program(services);
-    } catch (const ProgramEnd& end) {
-        return end.status;
-    }
 }
 
 }  // namespace
@@ -123,11 +118,11 @@ int run_interactive(const ProgramInfo& info, int argc, char** argv, const Progra
     options.window.title = std::string(info.title);
     if (auto status = parse(info, argc, argv, options)) return *status;
 
-    if (options.terminal) return term::run_in_terminal(info, program);
+    if (options.terminal) return term::run_in_terminal(info.name, info.title, program);
     std::string error;
     auto window = sdl::SdlBackend::open(options.window, error);
     if (!window) return run_without_window(info, error, program);
-    return run_program(*window, program);
+    return screen::run_on(*window, program);
 }
 
-}  // namespace screen
+}  // namespace frontend
