@@ -1,7 +1,12 @@
 // zorvo-replay: runs the game (or with --editor the editor) on the headless back end, in
 // the current directory, with a virtual clock and keys from a script.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -15,6 +20,32 @@
 namespace {
 
 constexpr int usage_status = 64;
+constexpr int no_input_status = 66;
+constexpr int output_status = 74;
+
+#ifndef ZORVO_VERSION
+#error "ZORVO_VERSION must be defined by the build"
+#endif
+
+// A script is a regular file (or standard input): a directory cannot be read, a fifo may
+// never be written to, and a device such as /dev/zero never ends.
+bool open_script(const std::string& path, std::ifstream& file) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        std::fprintf(stderr, "zorvo-replay: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "zorvo-replay: cannot read %s: not a regular file\n", path.c_str());
+        return false;
+    }
+    file.open(path);
+    if (!file) {
+        std::fprintf(stderr, "zorvo-replay: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
 
 int usage() {
     std::fprintf(stderr, "usage: zorvo-replay [--editor] [--clock SECONDS] SCRIPT\n");
@@ -34,7 +65,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--clock" && i + 1 < argc) {
             char* end = nullptr;
             clock_start = std::strtod(argv[++i], &end);
-            if (end == argv[i] || *end != '\0' || clock_start < 0 || clock_start >= 86400) {
+            if (end == argv[i] || *end != '\0' || !std::isfinite(clock_start) || clock_start < 0 ||
+                clock_start >= 86400) {
                 std::fprintf(stderr, "zorvo-replay: --clock takes seconds since midnight (0 to 86400)\n");
                 return usage_status;
             }
@@ -42,6 +74,9 @@ int main(int argc, char** argv) {
             std::printf("usage: zorvo-replay [--editor] [--clock SECONDS] SCRIPT\n"
                         "Runs zorvo (or basedit with --editor) headless, with keys from SCRIPT (- for\n"
                         "standard input) and a virtual clock starting at SECONDS since midnight.\n");
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("zorvo-replay %s\n", ZORVO_VERSION);
             return 0;
         } else if (script_path.empty() && (arg == "-" || !arg.starts_with("--"))) {
             script_path = std::string(arg);
@@ -54,11 +89,7 @@ int main(int argc, char** argv) {
     std::ifstream file;
     std::istream* in = &std::cin;
     if (script_path != "-") {
-        file.open(script_path);
-        if (!file) {
-            std::fprintf(stderr, "zorvo-replay: cannot read %s\n", script_path.c_str());
-            return 66;
-        }
+        if (!open_script(script_path, file)) return no_input_status;
         in = &file;
     }
 
@@ -82,13 +113,24 @@ int main(int argc, char** argv) {
         backend.finish(services.display());
     } catch (const ScriptExhausted&) {
         std::cout.flush();
+        if (!std::cout) {
+            std::fprintf(stderr, "zorvo-replay: cannot write the output\n");
+            return output_status;
+        }
         std::fprintf(stderr, "replay: still waiting\n");
         return 0;
     } catch (const ScriptError& e) {
         std::fprintf(stderr, "zorvo-replay: %s:%d: %s\n", script_path.c_str(), e.line, e.message.c_str());
         return usage_status;
+    } catch (const OutputError& e) {
+        std::fprintf(stderr, "zorvo-replay: %s:%d: %s\n", script_path.c_str(), e.line, e.message.c_str());
+        return output_status;
     }
     std::cout.flush();
+    if (!std::cout) {
+        std::fprintf(stderr, "zorvo-replay: cannot write the output\n");
+        return output_status;
+    }
     std::fprintf(stderr, "replay: ended with status %d\n", status);
     return status;
 }

@@ -32,6 +32,9 @@ RunResult run_script(const Program& program, std::string_view script, double clo
     } catch (const ScriptError& e) {
         result.status = 64;
         result.error = "line " + std::to_string(e.line) + ": " + e.message;
+    } catch (const OutputError& e) {
+        result.status = 74;
+        result.error = "line " + std::to_string(e.line) + ": " + e.message;
     }
     result.output = out.str();
     return result;

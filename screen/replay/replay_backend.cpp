@@ -4,6 +4,7 @@
 #include <cmath>
 #include <istream>
 #include <ostream>
+#include <sstream>
 
 #include "screen/cp866.h"
 #include "screen/display.h"
@@ -35,10 +36,21 @@ std::string_view trim_end(std::string_view s) {
 }  // namespace
 
 std::vector<ScriptLine> parse_script(std::istream& in) {
+    // The whole script is read first, at most `longest_script` bytes of it, so that an
+    // endless input (a device, a stream without line breaks) ends with an error.
+    std::string all;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        all.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (all.size() > longest_script) {
+            throw ScriptError{0, "the script is longer than " + std::to_string(longest_script >> 20) + " MiB"};
+        }
+    }
     std::vector<ScriptLine> lines;
+    std::istringstream source(std::move(all));
     std::string raw;
     int number = 0;
-    while (std::getline(in, raw)) {
+    while (std::getline(source, raw)) {
         ++number;
         std::string_view line = raw;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -71,7 +83,9 @@ std::vector<ScriptLine> parse_script(std::istream& in) {
             for (char c : *converted) out.keys.emplace_back(1, c);
         } else if (word == "wait") {
             out.kind = ScriptLine::Kind::Wait;
-            if (!parse_number(arg, out.seconds) || out.seconds < 0) fail("wait takes a number of seconds");
+            if (!parse_number(arg, out.seconds) || out.seconds < 0 || out.seconds > longest_wait) {
+                fail("wait takes a number of seconds from 0 to 86400");
+            }
         } else if (word == "screen" && arg.empty()) {
             out.kind = ScriptLine::Kind::Screen;
         } else if (word == "colours" && arg.empty()) {
@@ -105,12 +119,13 @@ void ReplayBackend::run_output(const ScriptLine& line, const Display& display) {
             out_ << display.colour_grid();
             break;
         case ScriptLine::Kind::Png:
-            if (!write_png(line.file, display)) throw ScriptError{line.number, "cannot write " + line.file};
-            break;
+            if (!write_png(line.file, display)) throw OutputError{line.number, "cannot write " + line.file};
+            return;
         default:
-            break;
+            return;
     }
     out_.flush();
+    if (!out_) throw OutputError{line.number, "cannot write the output"};
 }
 
 void ReplayBackend::read_on() {

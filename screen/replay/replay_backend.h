@@ -27,7 +27,20 @@ struct ScriptError {
     std::string message;
 };
 
-// Parses a whole script; throws ScriptError on the first malformed line.
+// An output line (`screen`, `colours`, `png`) whose output could not be written.
+struct OutputError {
+    int line;
+    std::string message;
+};
+
+// The longest `wait` line, in seconds: one day of virtual time. A wait costs the program's
+// own steps meanwhile (an animation runs all through it), so its length is bounded.
+inline constexpr double longest_wait = 86400.0;
+// The longest script read, in bytes; a script is a few kilobytes of text.
+inline constexpr std::size_t longest_script = 16u << 20;
+
+// Parses a whole script; throws ScriptError on the first malformed line, and on a script
+// longer than `longest_script` (as line 0).
 std::vector<ScriptLine> parse_script(std::istream& in);
 
 // Thrown when the program looks for a key and the script has nothing more to give.
@@ -45,6 +58,7 @@ public:
     double clock_seconds() override;
 
     // After the program has ended: runs the remaining screen, colours and png lines.
+    // Output lines throw OutputError when their output cannot be written.
     void finish(const Display& display);
 
 private:

@@ -1,0 +1,88 @@
+// The replay tool's command line, scripts and outputs, run as a user runs it: every bad
+// value or input ends with a message and its status, never a hang or a false success.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace {
+
+using testing_support::TempDir;
+using testing_support::write_base;
+using testing_support::write_file;
+
+struct Outcome {
+    int status = -1;
+    std::string err;
+};
+
+// Runs zorvo-replay with `args` (a shell fragment) in the current directory.
+Outcome replay(const std::string& args) {
+    const std::string command = std::string("timeout 60 ") + ZORVO_REPLAY + " " + args + " 2>stderr.txt";
+    const int raw = std::system(command.c_str());
+    Outcome run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    run.err = testing_support::read_file("stderr.txt");
+    return run;
+}
+
+void write_bases() {
+    for (int round = 1; round <= 3; ++round) {
+        write_base("base" + std::to_string(round) + ".qzb", testing_support::numbered_records(6));
+    }
+}
+
+struct Case {
+    const char* name;
+    const char* script;  // written to script.txt; empty: none written
+    const char* args;
+    int status;
+    const char* message;  // a part of standard error
+};
+
+class ReplayTool : public testing::TestWithParam<Case> {};
+
+TEST_P(ReplayTool, EndsWithItsStatusAndMessage) {
+    const Case& c = GetParam();
+    TempDir dir;
+    write_bases();
+    if (*c.script) write_file("script.txt", c.script);
+    mkdir("folder", 0755);
+    mkfifo("fifo", 0644);
+    const Outcome run = replay(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replay, ReplayTool,
+    testing::Values(
+        Case{"clock_nan", "screen\n", "--clock nan script.txt", 64, "--clock takes seconds"},
+        Case{"clock_minus_nan", "screen\n", "--clock -nan script.txt", 64, "--clock takes seconds"},
+        Case{"clock_NaN", "screen\n", "--clock NaN script.txt", 64, "--clock takes seconds"},
+        Case{"clock_infinite", "screen\n", "--clock inf script.txt", 64, "--clock takes seconds"},
+        Case{"clock_a_day", "screen\n", "--clock 86400 script.txt", 64, "--clock takes seconds"},
+        Case{"wait_huge", "wait 1e308\n", "script.txt", 64, "script.txt:1: wait takes"},
+        Case{"wait_beyond_a_day", "key Enter\nwait 86400.5\n", "script.txt", 64, "script.txt:2: wait takes"},
+        Case{"wait_nan", "wait nan\n", "script.txt", 64, "script.txt:1: wait takes"},
+        Case{"wait_infinite", "wait inf\n", "script.txt", 64, "script.txt:1: wait takes"},
+        Case{"a_day_of_rules_animation", "key Enter\nwait 86400\nwait 86400\n", "script.txt", 0, "still waiting"},
+        Case{"script_directory", "", "folder", 66, "not a regular file"},
+        Case{"script_fifo", "", "fifo", 66, "not a regular file"},
+        Case{"script_device", "", "/dev/zero", 66, "not a regular file"},
+        Case{"script_missing", "", "missing.txt", 66, "cannot read missing.txt"},
+        Case{"endless_standard_input", "", "- </dev/zero", 64, "longer than 16 MiB"},
+        Case{"screen_to_full_disk", "screen\n", "script.txt >/dev/full", 74, "cannot write the output"},
+        Case{"screen_after_end_to_full_disk", "key Esc\nscreen\n", "--editor script.txt >/dev/full", 74,
+             "cannot write the output"},
+        Case{"png_into_missing_folder", "png nowhere/x.png\n", "script.txt", 74, "cannot write nowhere/x.png"},
+        Case{"version", "", "--version", 0, ""}),
+    [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+}  // namespace
