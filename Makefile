@@ -30,8 +30,10 @@ play: build $(BUILD)/play/.made
 edit: build $(BUILD)/play/.made
 	cd $(BUILD)/play && ../basedit $(ARGS)
 
+# Every test; then, as root, the cases that only an unprivileged user can show, as nobody.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 300
+	scripts/test-unprivileged.sh $(BUILD)
 
 test-sanitize: deps
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORVO_SANITIZE=ON $(WERROR) $(CMAKE_FLAGS)
