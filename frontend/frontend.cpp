@@ -1,8 +1,15 @@
 #include "frontend/frontend.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+
+#include "frontend/bases_folder.h"
 
 #include "screen/sdl/sdl_backend.h"
 #include "screen/term/terminal.h"
@@ -21,6 +28,7 @@ namespace term = screen::term;
 struct Options {
     sdl::WindowOptions window;
     bool terminal = false;  // run in the terminal even where a window could open
+    std::optional<std::filesystem::path> bases;  // --bases DIR
 };
 
 void print_help(const ProgramInfo& info) {
@@ -36,7 +44,11 @@ void print_help(const ProgramInfo& info) {
         "                          last fraction (the default); nearest: plain nearest pixel\n"
         "  --terminal              run in this terminal (at least 80x43) instead of a window;\n"
         "                          the default where there is no graphical display\n"
-        "  --help                  show this help and exit\n"
+        "  --bases=DIR             use the question bases base1.qzb to base3.qzb in DIR\n"
+        "                          (by default the current folder, or the per-user folder\n"
+        "                          ~/.local/share/zorvo when the current folder holds none\n"
+        "                          and the sample bases are installed)\n"
+        "  -h, --help              show this help and exit\n"
         "  --version               show the version and exit\n"
         "\n"
         "In the window, Alt+Enter switches fullscreen on and off, and Print Screen (or\n"
@@ -72,7 +84,7 @@ std::optional<int> parse(const ProgramInfo& info, int argc, char** argv, Options
             return false;
         };
         std::string value;
-        if (arg == "--help") {
+        if (arg == "--help" || arg == "-h") {
             print_help(info);
             return 0;
         } else if (arg == "--version") {
@@ -90,7 +102,10 @@ std::optional<int> parse(const ProgramInfo& info, int argc, char** argv, Options
             if (value == "sharp") options.window.scaling = sdl::Scaling::Sharp;
             else if (value == "nearest") options.window.scaling = sdl::Scaling::Nearest;
             else return usage_error(info, "invalid --scale '" + value + "' (choose sharp or nearest)");
-        } else if (arg == "--aspect" || arg == "--scale") {
+        } else if (value_of("--bases", value)) {
+            if (value.empty()) return usage_error(info, "option '--bases' requires a folder");
+            options.bases = value;
+        } else if (arg == "--aspect" || arg == "--scale" || arg == "--bases") {
             return usage_error(info, "option '" + arg + "' requires a value");
         } else if (arg.rfind("-", 0) == 0) {
             return usage_error(info, "unrecognized option '" + arg + "'");
@@ -110,6 +125,30 @@ int run_without_window(const ProgramInfo& info, const std::string& reason, const
     return 1;
 }
 
+// Makes the folder of the question bases the current folder, and says so on standard
+// error when it is not the folder the program was started in. False after a message.
+bool enter_bases_folder(const ProgramInfo& info, const Options& options) {
+    std::string error;
+    const auto folder = choose_bases_folder(options.bases, installed_samples_folder(), user_bases_folder(), error);
+    const auto say = [&](const std::string& text) {
+        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(info.name.size()), info.name.data(), text.c_str());
+    };
+    if (!folder) {
+        say(error);
+        return false;
+    }
+    if (folder->path.empty()) return true;
+    if (chdir(folder->path.c_str()) != 0) {
+        say("cannot use " + folder->path.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    if (!options.bases) {
+        say("using the question bases in " + folder->path.string() +
+            (folder->copied_samples ? " (the sample bases were copied there)" : ""));
+    }
+    return true;
+}
+
 }  // namespace
 
 int run_interactive(const ProgramInfo& info, int argc, char** argv, const Program& program) {
@@ -117,6 +156,7 @@ int run_interactive(const ProgramInfo& info, int argc, char** argv, const Progra
     options.window.name = std::string(info.name);
     options.window.title = std::string(info.title);
     if (auto status = parse(info, argc, argv, options)) return *status;
+    if (!enter_bases_folder(info, options)) return 1;
 
     if (options.terminal) return term::run_in_terminal(info.name, info.title, program);
     std::string error;

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the build into a scratch prefix and checks that it is complete and usable:
-# the programs, their manual pages, the desktop entry, its icon and launcher, and the
-# sample bases, which the launcher copies into the player's own folder.
+# the programs, their manual pages, the desktop entries, the icon, and the sample bases,
+# which the programs copy into the player's own folder when started elsewhere.
 # usage: install_test.sh BUILD_DIR
 set -eu
 build=$1
@@ -15,6 +15,7 @@ for f in bin/zorvo bin/basedit bin/zorvo-replay; do
     [ -x "$prefix/$f" ] || fail "$f is not installed"
 done
 for f in share/man/man6/zorvo.6 share/man/man1/basedit.1 share/applications/zorvo.desktop \
+    share/applications/basedit.desktop \
     share/icons/hicolor/scalable/apps/zorvo.svg share/zorvo/bases/base1.qzb \
     share/zorvo/bases/base2.qzb share/zorvo/bases/base3.qzb; do
     [ -s "$prefix/$f" ] || fail "$f is not installed"
@@ -25,22 +26,43 @@ grep -q "$prefix/share/zorvo/bases" "$prefix/share/man/man6/zorvo.6" || fail "zo
 [ "$("$prefix/bin/zorvo" --version)" = "zorvo 1.0.0" ] || fail "zorvo --version"
 [ "$("$prefix/bin/basedit" --version)" = "basedit 1.0.0" ] || fail "basedit --version"
 
-# The desktop entry starts the installed launcher, and names the installed icon.
-exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/zorvo.desktop")
-[ -x "$exec_line" ] || fail "the desktop entry's Exec=$exec_line is not an installed program"
-grep -qx 'Icon=zorvo' "$prefix/share/applications/zorvo.desktop" || fail "the desktop entry names no icon"
+# The desktop entries start the installed programs by name, and name the installed icon.
+for entry in zorvo basedit; do
+    file="$prefix/share/applications/$entry.desktop"
+    [ "$(sed -n 's/^Exec=//p' "$file")" = "$entry" ] || fail "$entry.desktop does not start $entry"
+    [ -x "$prefix/bin/$entry" ] || fail "$entry.desktop starts a program that is not installed"
+    grep -qx 'Icon=zorvo' "$file" || fail "$entry.desktop names no icon"
+done
 
-# The launcher fills the player's folder with the samples and runs the game there. With
-# no display the game stops at once with its message, which shows that it ran.
+# Started from a folder without bases, the installed programs use the player's own
+# folder, which gets the samples the first time, and say so. With no display and no
+# terminal they then stop at once with their message, which shows that they ran.
 home="$prefix/home"
-mkdir -p "$home/.local/share/zorvo"
+empty="$prefix/empty"
+mkdir -p "$home/.local/share/zorvo" "$empty"
 printf 'mine' >"$home/.local/share/zorvo/base2.qzb"  # a base of the player's own stays
-status=0
-err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_DATA_HOME HOME="$home" \
-    "$exec_line" 2>&1 >/dev/null) || status=$?
-[ "$status" -eq 1 ] || fail "the launched game ended with $status, not 1 (no display): $err"
-case $err in *"zorvo: cannot show the screen: no graphical display"*) ;; *) fail "unexpected: $err" ;; esac
+for program in zorvo basedit; do
+    status=0
+    err=$(cd "$empty" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_DATA_HOME HOME="$home" \
+        "$prefix/bin/$program" </dev/null 2>&1 >/dev/null) || status=$?
+    [ "$status" -eq 1 ] || fail "$program ended with $status, not 1 (no display): $err"
+    case $err in *"$program: using the question bases in $home/.local/share/zorvo"*) ;;
+        *) fail "$program did not say which folder it uses: $err" ;; esac
+    case $err in *"$program: cannot show the screen: no graphical display"*) ;; *) fail "unexpected: $err" ;; esac
+done
+[ -z "$(ls -A "$empty")" ] || fail "the programs created files in the folder they were started from"
 cmp -s "$home/.local/share/zorvo/base1.qzb" "$prefix/share/zorvo/bases/base1.qzb" || fail "base1.qzb not copied"
 cmp -s "$home/.local/share/zorvo/base3.qzb" "$prefix/share/zorvo/bases/base3.qzb" || fail "base3.qzb not copied"
 [ "$(cat "$home/.local/share/zorvo/base2.qzb")" = "mine" ] || fail "the player's own base2.qzb was replaced"
+
+# A folder that holds a base is the player's choice: the game runs there, as always.
+printf '' >"$empty/base1.qzb"
+err=$(cd "$empty" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME="$home" \
+    "$prefix/bin/zorvo" </dev/null 2>&1 >/dev/null) || true
+case $err in *"using the question bases"*) fail "zorvo left a folder that holds a base: $err" ;; esac
+
+# --bases names the folder.
+err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME="$home" \
+    "$prefix/bin/zorvo" --bases "$prefix/missing" </dev/null 2>&1 >/dev/null) && fail "--bases of a missing folder ran"
+case $err in *"not a folder"*) ;; *) fail "--bases of a missing folder: $err" ;; esac
 echo "install_test: ok"

@@ -1,0 +1,106 @@
+// Where the programs look for their bases, as a table of folders.
+#include "frontend/bases_folder.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+// A scratch tree: start/ is the current folder, samples/ the installed samples,
+// user/zorvo the per-user folder.
+struct Tree {
+    TempDir dir;
+    fs::path root = dir.path();
+    fs::path samples = root / "samples";
+    fs::path user = root / "user" / "zorvo";
+    Tree() {
+        fs::create_directories(samples);
+        fs::create_directories(root / "start");
+        for (const char* name : {"base1.qzb", "base2.qzb", "base3.qzb"}) {
+            write_file(samples / name, std::string("sample ") + name);
+            chmod((samples / name).c_str(), 0444);
+        }
+        fs::current_path(root / "start");
+    }
+};
+
+TEST(BasesFolder, CurrentFolderWithAnyBaseIsKept) {
+    for (const char* name : {"base1.qzb", "base2.qzb", "base3.qzb"}) {
+        Tree tree;
+        fs::create_symlink("nowhere", name);  // even a dangling link makes it the player's folder
+        std::string error;
+        const auto chosen = frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user, error);
+        ASSERT_TRUE(chosen) << error;
+        EXPECT_TRUE(chosen->path.empty()) << name;
+        EXPECT_FALSE(fs::exists(tree.user));
+    }
+}
+
+TEST(BasesFolder, EmptyFolderUsesThePerUserFolderWithCopiesOfTheSamples) {
+    Tree tree;
+    fs::create_directories(tree.user);
+    write_file(tree.user / "base2.qzb", "mine");
+    std::string error;
+    const auto chosen = frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user, error);
+    ASSERT_TRUE(chosen) << error;
+    EXPECT_EQ(chosen->path, tree.user);
+    EXPECT_TRUE(chosen->copied_samples);
+    EXPECT_EQ(read_file(tree.user / "base1.qzb"), "sample base1.qzb");
+    EXPECT_EQ(read_file(tree.user / "base2.qzb"), "mine");  // the player's own stays
+    EXPECT_EQ(read_file(tree.user / "base3.qzb"), "sample base3.qzb");
+    // The copies can be edited although the installed samples are read-only.
+    EXPECT_EQ(access((tree.user / "base1.qzb").c_str(), W_OK), 0);
+    EXPECT_TRUE(fs::is_empty(tree.root / "start"));
+
+    const auto again = frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user, error);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->copied_samples);
+}
+
+TEST(BasesFolder, WithoutInstalledSamplesTheCurrentFolderIsUsed) {
+    Tree tree;
+    fs::remove(tree.samples / "base3.qzb");
+    std::string error;
+    for (const fs::path& samples : {tree.samples, fs::path{}}) {
+        const auto chosen = frontend::choose_bases_folder(std::nullopt, samples, tree.user, error);
+        ASSERT_TRUE(chosen) << error;
+        EXPECT_TRUE(chosen->path.empty());
+    }
+    EXPECT_FALSE(fs::exists(tree.user));
+}
+
+TEST(BasesFolder, NamedFolderMustBeAFolder) {
+    Tree tree;
+    std::string error;
+    const auto chosen = frontend::choose_bases_folder(tree.root / "start", tree.samples, tree.user, error);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->path, tree.root / "start");
+    EXPECT_FALSE(fs::exists(tree.user));
+
+    write_file(tree.root / "file", "x");
+    for (const fs::path& bad : {tree.root / "missing", tree.root / "file"}) {
+        error.clear();
+        EXPECT_FALSE(frontend::choose_bases_folder(bad, tree.samples, tree.user, error));
+        EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
+    }
+}
+
+TEST(BasesFolder, APerUserFolderThatCannotBeMadeIsReported) {
+    Tree tree;
+    write_file(tree.root / "user", "a file where the folder should be");
+    std::string error;
+    EXPECT_FALSE(frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user, error));
+    EXPECT_NE(error.find("cannot make"), std::string::npos) << error;
+}
+
+}  // namespace
