@@ -6,35 +6,42 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 WERROR := $(if $(CI),-DZORVO_WERROR=ON,)
 
-.PHONY: all deps build play edit test test-sanitize bench fuzz install clean
+.PHONY: all deps build play edit test test-sanitize bench fuzz install deb clean
+
+# The Debian packages a target needs (scripts/deps.sh's groups); the targets below add to it.
+DEPS = build
 
 all: build
 
 deps:
-	@scripts/deps.sh
+	@scripts/deps.sh $(DEPS)
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j$(JOBS)
 
-# The game and the editor run in build/play, on a working copy of the sample bases made
-# the first time, so playing and editing never change the repository's files.
-$(BUILD)/play/.made: | build
-	mkdir -p $(BUILD)/play
-	cp -n $(BUILD)/data/base1.qzb $(BUILD)/data/base2.qzb $(BUILD)/data/base3.qzb $(BUILD)/play/
+# The game and the editor run in play/, on a working copy of the sample bases made the
+# first time, so playing and editing never change the repository's files. `make clean`
+# keeps play/: it holds the questions added with `make edit`.
+PLAY ?= play
+$(PLAY)/.made: | build
+	mkdir -p $(PLAY)
+	cp -n $(BUILD)/data/base1.qzb $(BUILD)/data/base2.qzb $(BUILD)/data/base3.qzb $(PLAY)/
 	touch $@
 
-play: build $(BUILD)/play/.made
-	cd $(BUILD)/play && ../zorvo $(ARGS)
+play: build $(PLAY)/.made
+	cd $(PLAY) && $(CURDIR)/$(BUILD)/zorvo $(ARGS)
 
-edit: build $(BUILD)/play/.made
-	cd $(BUILD)/play && ../basedit $(ARGS)
+edit: build $(PLAY)/.made
+	cd $(PLAY) && $(CURDIR)/$(BUILD)/basedit $(ARGS)
 
 # Every test; then, as root, the cases that only an unprivileged user can show, as nobody.
+test: DEPS += test
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 300
 	scripts/test-unprivileged.sh $(BUILD)
 
+test-sanitize: DEPS += test
 test-sanitize: deps
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORVO_SANITIZE=ON $(WERROR) $(CMAKE_FLAGS)
 	cmake --build build-sanitize -j$(JOBS)
@@ -42,16 +49,28 @@ test-sanitize: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --output-on-failure -j$(JOBS) --timeout 600
 
+bench: DEPS += bench
 bench: deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DZORVO_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build build-release -j$(JOBS)
 	bench/run.sh build-release
 
+fuzz: DEPS += test
 fuzz: deps
 	fuzz/run.sh $(FUZZ_SECONDS)
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX),)
 
+# The Debian package, built in build-deb/ for /usr (the programs in /usr/games, as
+# Debian keeps games) and checked with lintian.
+deb: DEPS += deb
+deb: deps
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games -DZORVO_PACKAGE=ON \
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON $(WERROR) $(CMAKE_FLAGS)
+	cmake --build build-deb -j$(JOBS) --target zorvo basedit zorvo-replay qzb sample_bases
+	cd build-deb && cpack -G DEB
+	lintian --fail-on error build-deb/zorvo_*.deb
+
 clean:
-	rm -rf $(BUILD) build-sanitize build-release build-fuzz
+	rm -rf $(BUILD) build-sanitize build-release build-fuzz build-deb
