@@ -11,17 +11,19 @@ fail() { echo "install_test: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in bin/zorvo bin/basedit bin/zorvo-replay; do
+for f in bin/zorvo bin/basedit bin/zorvo-replay bin/qzb; do
     [ -x "$prefix/$f" ] || fail "$f is not installed"
 done
-for f in share/man/man6/zorvo.6 share/man/man1/basedit.1 share/applications/zorvo.desktop \
+for f in share/man/man6/zorvo.6.gz share/man/man1/basedit.1.gz share/man/man1/qzb.1.gz \
+    share/man/man1/zorvo-replay.1.gz share/applications/zorvo.desktop \
     share/applications/basedit.desktop \
     share/icons/hicolor/scalable/apps/zorvo.svg share/zorvo/bases/base1.qzb \
     share/zorvo/bases/base2.qzb share/zorvo/bases/base3.qzb; do
     [ -s "$prefix/$f" ] || fail "$f is not installed"
 done
-grep -q '@' "$prefix/share/man/man6/zorvo.6" && fail "zorvo.6 holds an unreplaced placeholder"
-grep -q "$prefix/share/zorvo/bases" "$prefix/share/man/man6/zorvo.6" || fail "zorvo.6 does not name the sample bases"
+page=$(gzip -dc "$prefix/share/man/man6/zorvo.6.gz")
+case $page in *@*) fail "zorvo.6 holds an unreplaced placeholder" ;; esac
+case $page in *"$prefix/share/zorvo/bases"*) ;; *) fail "zorvo.6 does not name the sample bases" ;; esac
 
 [ "$("$prefix/bin/zorvo" --version)" = "zorvo 1.0.0" ] || fail "zorvo --version"
 [ "$("$prefix/bin/basedit" --version)" = "basedit 1.0.0" ] || fail "basedit --version"
