@@ -224,8 +224,8 @@ int run_in_terminal(std::string_view name, std::string_view title, const Program
     enter_terminal();
     // The linux console has neither a title nor braille in its fonts.
     if (!linux_console) {
-        const std::string title = title_sequences(title, true);
-        write_all(session.out_fd, title.data(), title.size());
+        const std::string push = title_sequences(title, true);
+        write_all(session.out_fd, push.data(), push.size());
     }
 
     auto finish = [&] {
