@@ -14,8 +14,12 @@ std::string Services::poll_key() {
 std::string Services::wait_key() {
     while (true) {
         // A tick that is due runs before the next key is taken: it came first.
-        if (tick_handler_ && backend_.monotonic() >= next_tick_) {
+        if (const double now = backend_.monotonic(); tick_handler_ && now >= next_tick_) {
+            // One tick for each second the program waited. Seconds in which it did not run
+            // (stopped with Ctrl+Z, or busy) are not made up in a burst: the next tick is
+            // a second from now.
             next_tick_ += 1.0;
+            if (next_tick_ <= now) next_tick_ = now + 1.0;
             auto handler = tick_handler_;  // the handler may disarm itself
             if (handler() == TickAction::Leave) return {};
             continue;

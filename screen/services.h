@@ -48,7 +48,9 @@ public:
     void reseed(double seed) { random_.reseed(seed); }
     double clock_seconds() { return backend_.clock_seconds(); }
 
-    // Arms the one-second tick: `handler` runs once a second from now, inside wait_key.
+    // Arms the one-second tick: `handler` runs once a second from now, inside wait_key,
+    // at most once for each wait that finds it due (so a program that did not run for a
+    // while gets one tick, not one for every second it missed).
     void arm_second_tick(std::function<TickAction()> handler);
     void disarm_second_tick();
     bool second_tick_armed() const { return static_cast<bool>(tick_handler_); }

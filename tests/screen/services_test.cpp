@@ -171,4 +171,20 @@ TEST(Services, TickDueTogetherWithAKeyComesFirst) {
     EXPECT_EQ(order, (std::vector<std::string>{"tick", "k"}));
 }
 
+TEST(Services, SecondsTheProgramDidNotWaitAreNotMadeUpInABurst) {
+    std::vector<double> ticks;
+    auto program = [&](Services& s) {
+        s.arm_second_tick([&] {
+            ticks.push_back(s.clock_seconds());
+            return screen::TickAction::Continue;
+        });
+        s.pause_ticks(60 * 18.2);  // a minute in which the program looks for no key
+        s.wait_key();
+        s.disarm_second_tick();
+        return 0;
+    };
+    run_script(program, "wait 2.5\nkey a\n", 0.0);
+    EXPECT_EQ(ticks, (std::vector<double>{60, 61, 62}));
+}
+
 }  // namespace
