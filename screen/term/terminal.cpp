@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "screen/term/term_backend.h"
 
@@ -24,9 +25,32 @@ constexpr char enter_sequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l";
 // Plain colours, wrap and cursor back, the normal screen with what it held.
 constexpr char leave_sequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
-// Signals whose default action ends the process: the terminal is put back first.
-constexpr std::array<int, 9> ending_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                               SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+// Signals whose default action ends the process: the terminal is put back first. The
+// real-time signals end it too (see ending_signals()).
+constexpr std::array<int, 22> fixed_ending_signals = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+
+std::vector<int> ending_signals() {
+    std::vector<int> signals(fixed_ending_signals.begin(), fixed_ending_signals.end());
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+    return signals;
+}
+
+// The signals whose handlers the session replaces, and puts back at its end.
+std::vector<int> handled_signals() {
+    std::vector<int> signals = ending_signals();
+    signals.insert(signals.end(), {SIGTSTP, SIGCONT, SIGWINCH});
+    return signals;
+}
+
+// The window title is pushed on the terminal's title stack at the start and popped at the
+// end, in the signal path too.
+constexpr char pop_title_sequence[] = "\x1b[23;0t";
+
+// The handlers run on a stack of their own, so that a stack overflow (SIGSEGV) still puts
+// the terminal back.
+alignas(16) char signal_stack[64 * 1024];
 
 // The one terminal session of the process. The signal handlers read it, so its state is
 // set before they are installed and changed only through sig_atomic_t flags after.
@@ -39,6 +63,7 @@ struct Session {
     int wake_write = -1;
     volatile std::sig_atomic_t active = 0;  // the terminal is in the program's state
     volatile std::sig_atomic_t wanted = 0;  // the program runs: a continue sets it up again
+    volatile std::sig_atomic_t title_pushed = 0;  // the title is to be popped at the end
     TerminalEvents events;
     bool suspend_allowed = false;  // SIGTSTP was not ignored when the program started
     struct sigaction previous[NSIG]{};
@@ -71,6 +96,17 @@ void leave_terminal() {
     tcsetattr(session.in_fd, TCSADRAIN, &session.saved);
 }
 
+// Signal-safe: the terminal as before the program, its title included, for good.
+void leave_terminal_for_good() {
+    session.wanted = 0;
+    const bool was_active = session.active != 0;
+    leave_terminal();
+    if (was_active && session.title_pushed) {
+        session.title_pushed = 0;
+        write_all(session.out_fd, pop_title_sequence, sizeof pop_title_sequence - 1);
+    }
+}
+
 // Signal-safe: the terminal as the program needs it.
 void enter_terminal() {
     tcsetattr(session.in_fd, TCSADRAIN, &session.raw);
@@ -80,7 +116,7 @@ void enter_terminal() {
 
 void on_ending_signal(int sig) {
     const int saved_errno = errno;
-    leave_terminal();
+    leave_terminal_for_good();
     // The handler was installed with SA_RESETHAND: the default action ends the process
     // with the signal's own status (and a core dump where that is the default).
     raise(sig);
@@ -134,13 +170,15 @@ bool ignored(int sig) {
 }
 
 void install_handlers() {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTSTP, SIGCONT,
-                    SIGWINCH})
-        sigaction(sig, nullptr, &session.previous[sig]);
-    for (int sig : ending_signals) {
+    for (int sig : handled_signals()) sigaction(sig, nullptr, &session.previous[sig]);
+    stack_t stack{};
+    stack.ss_sp = signal_stack;
+    stack.ss_size = sizeof signal_stack;
+    sigaltstack(&stack, nullptr);
+    for (int sig : ending_signals()) {
         // A signal the program was started to ignore (nohup) stays ignored.
         if (ignored(sig)) continue;
-        install(sig, on_ending_signal, SA_RESETHAND | SA_NODEFER);
+        install(sig, on_ending_signal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
     }
     session.suspend_allowed = !ignored(SIGTSTP);
     if (session.suspend_allowed) install(SIGTSTP, on_stop, SA_NODEFER);
@@ -149,13 +187,11 @@ void install_handlers() {
 }
 
 void restore_handlers() {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTSTP, SIGCONT,
-                    SIGWINCH})
-        sigaction(sig, &session.previous[sig], nullptr);
+    for (int sig : handled_signals()) sigaction(sig, &session.previous[sig], nullptr);
 }
 
 // A program that calls exit() leaves through here.
-void leave_at_exit() { leave_terminal(); }
+void leave_at_exit() { leave_terminal_for_good(); }
 
 bool make_wake_pipe() {
     int fds[2];
@@ -176,10 +212,7 @@ void close_wake_pipe() {
 }
 
 // The window title, pushed on the terminal's title stack so it comes back at the end.
-std::string title_sequences(std::string_view title, bool push) {
-    if (push) return "\x1b[22;0t\x1b]2;" + std::string(title) + "\x07";
-    return "\x1b[23;0t";
-}
+std::string push_title_sequence(std::string_view title) { return "\x1b[22;0t\x1b]2;" + std::string(title) + "\x07"; }
 
 int fail(std::string_view name, const std::string& why) {
     std::fprintf(stderr, "%.*s: cannot use the terminal: %s\n", static_cast<int>(name.size()), name.data(),
@@ -224,18 +257,16 @@ int run_in_terminal(std::string_view name, std::string_view title, const Program
     enter_terminal();
     // The linux console has neither a title nor braille in its fonts.
     if (!linux_console) {
-        const std::string push = title_sequences(title, true);
+        const std::string push = push_title_sequence(title);
         write_all(session.out_fd, push.data(), push.size());
+        session.title_pushed = 1;
     }
 
+    // The terminal is put back before the old handlers are, so that a signal in between
+    // still finds it restored.
     auto finish = [&] {
-        if (session.active && !linux_console) {
-            const std::string pop = title_sequences(title, false);
-            write_all(session.out_fd, pop.data(), pop.size());
-        }
-        session.wanted = 0;
+        leave_terminal_for_good();
         restore_handlers();
-        leave_terminal();
         close_wake_pipe();
     };
 

@@ -11,7 +11,8 @@ namespace screen::term {
 // drawn on the terminal's alternate screen with the cursor hidden. The terminal is put
 // back as it was however the program ends: by returning, by ProgramEnd, by an exception
 // (which then goes on), by Ctrl+C (status 130) or by a signal that ends the process
-// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT). Ctrl+Z
+// (every signal whose default action ends the process; the handlers run on a stack of
+// their own, so a stack overflow still restores it). Ctrl+Z
 // suspends it as usual. Returns the program's exit status; 1, after a message on standard
 // error, when there is no terminal to run in.
 // `name` starts the messages on standard error; `title` is shown as the terminal's title.

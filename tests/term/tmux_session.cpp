@@ -134,6 +134,14 @@ bool InTmux::settings_restored() const {
     return !before.empty() && before == testing_support::read_file(dir_.path() / "stty.after");
 }
 
+std::string InTmux::modes() const {
+    std::string out =
+        tmux({"display-message", "-p", "-t", "program", "alternate=#{alternate_on} cursor=#{cursor_flag} wrap=#{wrap_flag}"})
+            .out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
 pid_t InTmux::program_pid() const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {

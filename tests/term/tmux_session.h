@@ -58,6 +58,9 @@ public:
     std::optional<int> exit_status(double seconds = 10) const;
     // Whether the terminal settings after the program are those before it.
     bool settings_restored() const;
+    // The pane's modes as tmux reports them: "alternate=0 cursor=1 wrap=1" on a terminal
+    // that shows the normal screen with a visible cursor and automatic wrap.
+    std::string modes() const;
     pid_t program_pid() const;
     const std::filesystem::path& dir() const { return dir_.path(); }
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <sstream>
 
@@ -161,7 +162,7 @@ struct EndCase {
 
 TEST(Tmux, TheTerminalIsRestoredHoweverTheProgramEnds) {
     SKIP_WITHOUT_TMUX();
-    const std::vector<EndCase> cases = {
+    std::vector<EndCase> cases = {
         {"its own status", [](const InTmux& t) { t.keys({"e"}); }, 7},
         {"Ctrl+C", [](const InTmux& t) { t.keys({"C-c"}); }, 130},
         {"exit()", [](const InTmux& t) { t.keys({"X"}); }, 5},
@@ -171,6 +172,11 @@ TEST(Tmux, TheTerminalIsRestoredHoweverTheProgramEnds) {
         {"SIGHUP", [](const InTmux& t) { kill(t.program_pid(), SIGHUP); }, 128 + SIGHUP},
         {"SIGSEGV", [](const InTmux& t) { kill(t.program_pid(), SIGSEGV); }, 128 + SIGSEGV},
     };
+    // Every other signal whose default action ends the process.
+    for (int sig : {SIGQUIT, SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGSTKFLT, SIGXCPU,
+                    SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGRTMIN, SIGRTMAX}) {
+        cases.push_back({strsignal(sig), [sig](const InTmux& t) { kill(t.program_pid(), sig); }, 128 + sig});
+    }
     for (const auto& c : cases) {
         Probe tmux("TERM=xterm-256color COLORTERM=");
         ASSERT_TRUE(tmux.started());
@@ -178,6 +184,7 @@ TEST(Tmux, TheTerminalIsRestoredHoweverTheProgramEnds) {
         c.end(tmux);
         EXPECT_EQ(tmux.exit_status(), c.status) << c.what;
         EXPECT_TRUE(tmux.settings_restored()) << c.what;
+        EXPECT_EQ(tmux.modes(), "alternate=0 cursor=1 wrap=1") << c.what;
         // The normal screen is back, with what it held before.
         EXPECT_TRUE(tmux.wait_for_text("before-program", 2)) << c.what << "\n" << tmux.capture(false);
         EXPECT_EQ(tmux.capture(false).find("Клавиш"), std::string::npos) << c.what;
