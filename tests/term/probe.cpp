@@ -10,6 +10,14 @@
 namespace termtest {
 namespace {
 
+// Recurses until the stack runs out: the volatile buffer, read after the call, keeps
+// each frame alive, so the call cannot become a loop.
+int overflow_the_stack(int depth) {
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    return overflow_the_stack(depth + 1) + frame[0];
+}
+
 void print_utf8(screen::Services& s, int row, int column, int colour, const std::string& utf8) {
     s.locate(row, column);
     s.set_colour(colour);
@@ -98,6 +106,7 @@ int probe_program(screen::Services& s) {
         if (key == "e") return 7;
         if (key == "x") std::abort();
         if (key == "X") std::exit(5);
+        if (key == "O") return overflow_the_stack(0);
         if (key == "T") throw std::runtime_error("the probe throws");
         if (key == "p") {
             s.pause_ticks(9.1);

@@ -171,6 +171,7 @@ TEST(Tmux, TheTerminalIsRestoredHoweverTheProgramEnds) {
         {"SIGTERM", [](const InTmux& t) { kill(t.program_pid(), SIGTERM); }, 128 + SIGTERM},
         {"SIGHUP", [](const InTmux& t) { kill(t.program_pid(), SIGHUP); }, 128 + SIGHUP},
         {"SIGSEGV", [](const InTmux& t) { kill(t.program_pid(), SIGSEGV); }, 128 + SIGSEGV},
+        {"a stack overflow", [](const InTmux& t) { t.keys({"O"}); }, 128 + SIGSEGV},
     };
     // Every other signal whose default action ends the process.
     for (int sig : {SIGQUIT, SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGSTKFLT, SIGXCPU,
