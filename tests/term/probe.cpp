@@ -15,6 +15,7 @@ namespace {
 int overflow_the_stack(int depth) {
     volatile char frame[4096];
     frame[0] = static_cast<char>(depth);
+    if (depth == 1 << 30) return 0;  // far beyond any stack: only keeps the compiler content
     return overflow_the_stack(depth + 1) + frame[0];
 }
 
