@@ -133,6 +133,36 @@ TEST(Import, ByteOrderMarkAndWindows1251ReadAsUtf8Does) {
     EXPECT_EQ(import(csv, Format::Csv).bytes, base({{"Да?", "x;y", "б", "в", "г", "a"}}));
 }
 
+// The sources of the bundled bases state each question's topic in a column the base has no field
+// for: import reads it anywhere among the six and drops it.
+TEST(Import, TopicColumnIsReadAndDropped) {
+    const std::string expected = base({{"Да?", "x;y", "б", "в", "г", "a"}, {"Нет?", "а", "б", "в", "г", "d"}});
+    struct Case {
+        const char* name;
+        Format format;
+        std::string input;
+    };
+    const Case cases[] = {
+        {"tsv, topic last", Format::Tsv,
+         "question\ta\tb\tc\td\tcorrect\ttopic\nДа?\tx;y\tб\tв\tг\ta\tГеография\nНет?\tа\tб\tв\tг\td\t\n"},
+        {"tsv, topic first", Format::Tsv,
+         "topic\tquestion\ta\tb\tc\td\tcorrect\nИстория\tДа?\tx;y\tб\tв\tг\ta\nИстория\tНет?\tа\tб\tв\tг\td\n"},
+        {"csv with commas, topic inside", Format::Csv,
+         "question,a,topic,b,c,d,correct\r\nДа?,x;y,\"Наука, техника\",б,в,г,a\r\nНет?,а,,б,в,г,d\r\n"},
+        {"csv with semicolons", Format::Csv,
+         "question;a;b;c;d;correct;topic\r\nДа?;\"x;y\";б;в;г;a;Спорт\r\nНет?;а;б;в;г;d;Спорт\r\n"},
+        {"json", Format::Json,
+         "[{\"topic\": \"Кино\", \"question\": \"Да?\", \"a\": \"x;y\", \"b\": \"б\", \"c\": \"в\", \"d\": \"г\", "
+         "\"correct\": \"a\"},\n {\"question\": \"Нет?\", \"a\": \"а\", \"b\": \"б\", \"c\": \"в\", \"d\": \"г\", "
+         "\"correct\": \"d\", \"topic\": \"\"}]"},
+    };
+    for (const Case& c : cases) {
+        Imported out = import(c.input, c.format);
+        ASSERT_TRUE(out.bytes) << c.name << ": " << out.problems.front().message;
+        EXPECT_EQ(*out.bytes, expected) << c.name;
+    }
+}
+
 struct Refusal {
     const char* name;
     Format format;
@@ -183,6 +213,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "no \"correct\""},
         Refusal{"JSON with an unknown key", Format::Json, Encoding::Auto, "[{\"answer\": \"x\"}]", 1, 3,
                 "unknown key"},
+        Refusal{"a row without its topic", Format::Tsv, Encoding::Auto,
+                "question\ta\tb\tc\td\tcorrect\ttopic\nДа?\tа\tб\tв\tг\ta\n", 2, 1, "6 fields, not 7"},
+        Refusal{"two topic columns", Format::Tsv, Encoding::Auto,
+                "topic\tquestion\ta\tb\tc\td\tcorrect\ttopic\nД\tДа?\tа\tб\tв\tг\ta\tД\n", 1, 1, "header line"},
+        Refusal{"JSON with the topic twice", Format::Json, Encoding::Auto,
+                "[{\"topic\": \"x\", \"topic\": \"y\"}]", 1, 17, "comes twice"},
         Refusal{"JSON with a raw line break", Format::Json, Encoding::Auto, "[{\"question\": \"Да\nнет\"}]", 1, 18,
                 "escape"}),
     [](const auto& p) { return "refusal_" + std::to_string(p.index); });

@@ -121,32 +121,53 @@ std::string header_text(char32_t separator) {
     return out;
 }
 
-bool is_header(const std::vector<SourceText>& fields) {
-    if (fields.size() != column_names.size()) return false;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (to_utf8(fields[i].chars) != column_names[i]) return false;
+// The header's columns: for each, the field it holds (0 to 5) or topic_column. The six names
+// stand in field order; a "topic" column may stand anywhere among them.
+constexpr std::size_t topic_column = 6;
+
+std::optional<std::vector<std::size_t>> header_columns(const std::vector<SourceText>& fields) {
+    std::vector<std::size_t> columns;
+    std::size_t next = 0;
+    bool topic = false;
+    for (const SourceText& field : fields) {
+        std::string name = to_utf8(field.chars);
+        if (name == topic_name && !topic) {
+            topic = true;
+            columns.push_back(topic_column);
+        } else if (next < column_names.size() && name == column_names[next]) {
+            columns.push_back(next++);
+        } else {
+            return std::nullopt;
+        }
     }
-    return true;
+    if (next != column_names.size()) return std::nullopt;
+    return columns;
 }
 
-// Takes the header and the rows of 6 fields, reporting others by line.
+// Takes the header and the rows of its fields, reporting others by line.
 void take_rows(std::vector<std::pair<std::size_t, std::vector<SourceText>>>& rows, char32_t separator, Parsed& parsed) {
-    if (rows.empty() || !is_header(rows.front().second)) {
+    std::optional<std::vector<std::size_t>> columns;
+    if (!rows.empty()) columns = header_columns(rows.front().second);
+    if (!columns) {
         parsed.problems.push_back(
             Problem{Pos{}, "the first line must be the header line \"" + header_text(separator) + "\""});
         return;
     }
+    const std::size_t want = columns->size();
     for (std::size_t r = 1; r < rows.size(); ++r) {
         auto& [line, fields] = rows[r];
-        if (fields.size() != 6) {
-            std::string message = "this line has " + std::to_string(fields.size()) +
-                                  " fields, not 6 (question, a, b, c, d, correct)";
-            if (separator == '\t' && fields.size() > 6) message += "; a TSV text cannot hold a tab";
+        if (fields.size() != want) {
+            std::string message = "this line has " + std::to_string(fields.size()) + " fields, not " +
+                                  std::to_string(want) +
+                                  (want == 6 ? " (question, a, b, c, d, correct)" : " (as in the header line)");
+            if (separator == '\t' && fields.size() > want) message += "; a TSV text cannot hold a tab";
             parsed.problems.push_back(Problem{Pos{line, 1}, message});
             continue;
         }
         SourceRecord record;
-        for (std::size_t f = 0; f < 6; ++f) record.fields[f] = std::move(fields[f]);
+        for (std::size_t i = 0; i < want; ++i) {
+            if ((*columns)[i] != topic_column) record.fields[(*columns)[i]] = std::move(fields[i]);
+        }
         parsed.records.push_back(std::move(record));
     }
 }
@@ -179,11 +200,20 @@ Parsed parse_tsv(std::u32string_view text) {
     return parsed;
 }
 
+// Whether the first line is the header with ';' between its names.
+bool semicolon_header(std::u32string_view line) {
+    std::vector<SourceText> names(1);
+    for (char32_t ch : line) {
+        if (ch == ';') names.emplace_back();
+        else names.back().chars.push_back(ch);
+    }
+    return header_columns(names).has_value();
+}
+
 Parsed parse_csv(std::u32string_view text) {
     Parsed parsed;
     Cursor c(text);
-    std::u32string semicolons = U"question;a;b;c;d;correct";
-    const char32_t separator = c.first_line() == semicolons ? U';' : U',';
+    const char32_t separator = semicolon_header(c.first_line()) ? U';' : U',';
     std::vector<std::pair<std::size_t, std::vector<SourceText>>> rows;
     while (!c.end()) {
         std::size_t line = c.pos().line;
@@ -287,7 +317,7 @@ private:
         Pos start = c_.pos();
         if (!expect('{', "an object \"{...}\" for a question")) return false;
         SourceRecord record;
-        std::array<bool, 6> have{};
+        std::array<bool, 7> have{};  // the six fields and the topic
         space();
         if (c_.peek() == '}') {
             c_.advance();
@@ -299,14 +329,15 @@ private:
                 space();
                 if (!expect(':', "\":\"")) return false;
                 space();
-                std::size_t slot = column_names.size();
+                std::size_t slot = SIZE_MAX;
                 std::string name = to_utf8(key.chars);
                 for (std::size_t i = 0; i < column_names.size(); ++i) {
                     if (name == column_names[i]) slot = i;
                 }
-                if (slot == column_names.size()) {
-                    parsed_.problems.push_back(Problem{key_pos, "unknown key \"" + name +
-                                                                    "\" (the keys are question, a, b, c, d, correct)"});
+                if (name == topic_name) slot = topic_column;
+                if (slot == SIZE_MAX) {
+                    parsed_.problems.push_back(Problem{
+                        key_pos, "unknown key \"" + name + "\" (the keys are question, a, b, c, d, correct, topic)"});
                     return false;
                 }
                 if (have[slot]) {
@@ -314,7 +345,8 @@ private:
                     return false;
                 }
                 have[slot] = true;
-                if (!text_value(record.fields[slot])) return false;
+                SourceText topic;
+                if (!text_value(slot == topic_column ? topic : record.fields[slot])) return false;
                 space();
                 if (c_.peek() == ',') {
                     c_.advance();
@@ -325,7 +357,7 @@ private:
                 break;
             }
         }
-        for (std::size_t i = 0; i < have.size(); ++i) {
+        for (std::size_t i = 0; i < column_names.size(); ++i) {
             if (!have[i]) {
                 parsed_.problems.push_back(
                     Problem{start, "this question has no \"" + std::string(column_names[i]) + "\""});

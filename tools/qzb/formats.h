@@ -18,6 +18,9 @@ std::optional<Format> format_of_path(std::string_view path);
 
 // The header line's column names (TSV, CSV) and the keys of each JSON object, in field order.
 inline constexpr std::array<std::string_view, 6> column_names = {"question", "a", "b", "c", "d", "correct"};
+// An optional column (or JSON key) that import reads and drops: the question's topic, which the
+// sources of the bundled bases state and the base format has no field for.
+inline constexpr std::string_view topic_name = "topic";
 
 // --- Export: records in code page 866 out as UTF-8. ---
 
@@ -67,7 +70,8 @@ struct Parsed {
     std::vector<Problem> problems;
 };
 // TSV and CSV need the header line first (CSV also with ';' between the names, which then
-// separates all fields); empty lines are skipped. JSON is an array of objects with the six keys.
+// separates all fields), with a "topic" column anywhere or none; empty lines are skipped. JSON is
+// an array of objects with the six keys and perhaps "topic". The topic is not kept.
 Parsed parse_source(std::u32string_view text, Format format);
 
 struct Built {
