@@ -2,13 +2,18 @@
 """Checks the question base sources base1.tsv, base2.tsv and base3.tsv.
 
 Each file: UTF-8 without byte-order mark, LF line ends, the header line
-question<TAB>a<TAB>b<TAB>c<TAB>d<TAB>correct, then one question per line with
-six tab-separated fields: question, answers A to D, correct letter (a to d).
-Texts must fit the game's fields (question 69 characters, answers A and C 31,
-answers B and D 35), be encodable in code page 866, carry no leading or
-trailing blanks, no double quotes and no Latin letters inside Cyrillic words.
-Correct letters must be spread evenly, and no question may repeat within or
-across the files, nor any answer within one question.
+question<TAB>a<TAB>b<TAB>c<TAB>d<TAB>correct<TAB>topic, then one question per
+line with seven tab-separated fields: question, answers A to D, correct letter
+(a to d) and the question's topic (a short word such as "история").
+Texts must fit the cells the board blanks between questions (question 67
+characters, answers 29), be encodable in code page 866, carry no leading or
+trailing blanks and no Latin letters inside Cyrillic words. A text may hold
+straight double quotes (titles of works) only where the base can store it
+bare: not as its first character, and never together with a comma; typographic
+quotes are refused, since code page 866 has none. Correct letters must be
+spread evenly, each file must hold its round's capacity of questions, and no
+question may repeat within or across the files, nor any answer within one
+question.
 
 Usage: check.py [FILE...]   (default: the three bases beside this script)
 Prints one line per fault as FILE:LINE: message and exits 1 on any fault.
@@ -18,13 +23,17 @@ import os
 import re
 import sys
 
-HEADER = ['question', 'a', 'b', 'c', 'd', 'correct']
-LIMITS = [('question', 69), ('answer A', 31), ('answer B', 35),
-          ('answer C', 31), ('answer D', 35)]
+HEADER = ['question', 'a', 'b', 'c', 'd', 'correct', 'topic']
+# The cells the board blanks between questions: a longer text would leave its tail on
+# the screen (the editor takes up to 69, 31, 35, 31 and 35 characters).
+LIMITS = [('question', 67), ('answer A', 29), ('answer B', 29),
+          ('answer C', 29), ('answer D', 29)]
 LETTERS = 'abcd'
+# The game's capacity per round: a bundled base fills it.
+CAPACITY = {'base1.tsv': 300, 'base2.tsv': 500, 'base3.tsv': 500}
 MIN_QUESTIONS = 60
 SPREAD_TOLERANCE = 2
-QUOTES = '"\u00ab\u00bb\u201c\u201d\u201e\u2018\u2019\u201a\u2039\u203a'
+QUOTES = '\u00ab\u00bb\u201c\u201d\u201e\u2018\u2019\u201a\u2039\u203a'
 WORD = re.compile(r'[^\W\d_]+')
 CYRILLIC = re.compile(r'[\u0400-\u04ff]')
 LATIN = re.compile(r'[A-Za-z]')
@@ -43,6 +52,15 @@ def check_text(text, what, fault):
         return
     if text != text.strip():
         fault(f'{what} has leading or trailing blanks')
+    if '"' in text:
+        if text.startswith('"'):
+            fault(f'{what} starts with a double quote, which the base cannot'
+                  ' store bare')
+        if ',' in text:
+            fault(f'{what} holds a double quote and a comma, which the base'
+                  ' cannot store together')
+        if text.count('"') % 2:
+            fault(f'{what} has an unpaired double quote')
     for ch in text:
         if ch in QUOTES:
             fault(f'{what} contains a quote character {ch!r}')
@@ -107,9 +125,11 @@ def check_file(path, seen_questions, faults):
             fault('empty line')
             continue
         fields = line.split('\t')
-        if len(fields) != 6:
-            fault(f'{len(fields)} tab-separated fields, expected 6')
+        if len(fields) != 7:
+            fault(f'{len(fields)} tab-separated fields, expected 7')
             continue
+        if fields[6].strip() == '':
+            fault('topic is empty')
         questions += 1
         for (what, limit), text in zip(LIMITS, fields):
             check_text(text, what, fault)
@@ -134,7 +154,11 @@ def check_file(path, seen_questions, faults):
         else:
             seen_questions[key] = f'{name}:{line_no}'
 
-    if questions < MIN_QUESTIONS:
+    wanted = CAPACITY.get(name)
+    if wanted is not None and questions != wanted:
+        faults.append(f'{name}: {questions} questions, {wanted} expected'
+                      ' (the round\'s capacity)')
+    elif wanted is None and questions < MIN_QUESTIONS:
         faults.append(f'{name}: {questions} questions, at least'
                       f' {MIN_QUESTIONS} expected')
     expected = questions / len(LETTERS)
