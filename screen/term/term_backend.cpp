@@ -34,10 +34,10 @@ std::string too_small_message(int width, int height) {
            std::to_string(width) + "x" + std::to_string(height);
 }
 
-TermBackend::TermBackend(int in_fd, int out_fd, ColourMode colours, PixelStyle pixels, TerminalEvents& events,
-                         std::function<void()> suspend)
+TermBackend::TermBackend(int in_fd, int out_fd, ColourMode colours, PixelStyle pixels, Charset charset,
+                         TerminalEvents& events, std::function<void()> suspend)
     : in_fd_(in_fd), out_fd_(out_fd), events_(events), suspend_(std::move(suspend)), pixels_(pixels),
-      painter_(colours) {
+      charset_(std::move(charset)), painter_(colours) {
     query_size();
 }
 
@@ -127,7 +127,7 @@ void TermBackend::pump(double wake) {
         char buffer[4096];
         const ssize_t n = read(in_fd_, buffer, sizeof buffer);
         if (n > 0) {
-            decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+            decoder_.feed(charset_.decode(std::string_view(buffer, static_cast<std::size_t>(n))));
             held_since_ = steady_now();
             take_keys();
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -219,7 +219,8 @@ void TermBackend::repaint() {
     write_out(out);
 }
 
-void TermBackend::write_out(const std::string& bytes) {
+void TermBackend::write_out(const std::string& utf8) {
+    const std::string bytes = charset_.encode(utf8);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(out_fd_, bytes.data() + done, bytes.size() - done);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "screen/backend.h"
+#include "screen/term/charset.h"
 #include "screen/term/key_decoder.h"
 #include "screen/term/painter.h"
 
@@ -32,8 +33,9 @@ std::string too_small_message(int width, int height);
 
 class TermBackend : public Backend {
 public:
-    // `suspend` stops the program as Ctrl+Z asks (and returns when it continues).
-    TermBackend(int in_fd, int out_fd, ColourMode colours, PixelStyle pixels, TerminalEvents& events,
+    // `suspend` stops the program as Ctrl+Z asks (and returns when it continues). What is
+    // written and read goes through `charset`.
+    TermBackend(int in_fd, int out_fd, ColourMode colours, PixelStyle pixels, Charset charset, TerminalEvents& events,
                 std::function<void()> suspend);
 
     void present(const Display& display) override;
@@ -58,7 +60,8 @@ private:
     void pause_while_too_small();
     void show_too_small();
     void repaint();
-    void write_out(const std::string& bytes);
+    // Writes UTF-8 text to the terminal in its character set.
+    void write_out(const std::string& utf8);
     double steady_now() const;
 
     int in_fd_;
@@ -66,6 +69,7 @@ private:
     TerminalEvents& events_;
     std::function<void()> suspend_;
     PixelStyle pixels_;
+    Charset charset_;
     Painter painter_;
     KeyDecoder decoder_;
     std::deque<std::string> keys_;

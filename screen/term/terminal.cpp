@@ -12,8 +12,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <vector>
 
+#include "screen/term/charset.h"
 #include "screen/term/term_backend.h"
 
 namespace screen::term {
@@ -231,6 +233,9 @@ bool usable() {
 int run_in_terminal(std::string_view name, std::string_view title, const Program& program) {
     if (!usable()) return fail(name, "standard input and output must be a terminal that can place the cursor");
     if (session.wake_read >= 0) return fail(name, "it is already in use");
+    std::string why;
+    const std::optional<Charset> charset = Charset::of_locale(why);
+    if (!charset) return fail(name, why);
     if (tcgetattr(session.in_fd, &session.saved) != 0) return fail(name, std::strerror(errno));
     if (!make_wake_pipe()) return fail(name, std::strerror(errno));
     session.events = TerminalEvents{};
@@ -257,7 +262,7 @@ int run_in_terminal(std::string_view name, std::string_view title, const Program
     enter_terminal();
     // The linux console has neither a title nor braille in its fonts.
     if (!linux_console) {
-        const std::string push = push_title_sequence(title);
+        const std::string push = charset->encode(push_title_sequence(title));
         write_all(session.out_fd, push.data(), push.size());
         session.title_pushed = 1;
     }
@@ -273,7 +278,9 @@ int run_in_terminal(std::string_view name, std::string_view title, const Program
     int status = 0;
     try {
         TermBackend backend(session.in_fd, session.out_fd, colour_mode_for(term, std::getenv("COLORTERM")),
-                            linux_console ? PixelStyle::Blocks : PixelStyle::Braille, session.events, [] {
+                            // Braille is in neither the linux console's fonts nor a single-byte set.
+                            linux_console || !charset->is_utf8() ? PixelStyle::Blocks : PixelStyle::Braille,
+                            *charset, session.events, [] {
                                 if (session.suspend_allowed) raise(SIGTSTP);
                             });
         status = run_on(backend, program);

@@ -73,7 +73,8 @@ InTmux::InTmux(int width, int height, const std::string& env, const std::string&
                                 "set -g remain-on-exit on\n"
                                 "set -g status off\n");
     const std::string d = dir_.path().string();
-    const std::string run_program = "env " + env + " PROGRAM_PID_FILE=" + quoted(d + "/pid") + " " + program;
+    // A UTF-8 locale unless the case names its own.
+    const std::string run_program = "env LC_ALL=C.UTF-8 " + env + " PROGRAM_PID_FILE=" + quoted(d + "/pid") + " " + program;
     std::string commands = shape;
     if (const auto at = commands.find("PROGRAM"); at != std::string::npos) commands.replace(at, 7, run_program);
     const std::string command = "cd " + quoted(d) + " && stty -g > stty.before && echo before-program && " + commands +

@@ -192,6 +192,16 @@ TEST(Tmux, TheTerminalIsRestoredHoweverTheProgramEnds) {
     }
 }
 
+TEST(Tmux, ALocaleThatCannotShowRussianStopsWithItsReason) {
+    SKIP_WITHOUT_TMUX();
+    Probe tmux("LC_ALL=C TERM=xterm-256color");
+    ASSERT_TRUE(tmux.started());
+    EXPECT_EQ(tmux.exit_status(), 1);
+    EXPECT_TRUE(tmux.wait_for_text("cannot use the terminal: the character set ANSI_X3.4-1968", 2))
+        << tmux.capture(false);
+    EXPECT_TRUE(tmux.settings_restored());
+}
+
 TEST(Tmux, PausesAndTheSecondTickRunInRealTime) {
     SKIP_WITHOUT_TMUX();
     Probe tmux("TERM=screen-256color COLORTERM=");
