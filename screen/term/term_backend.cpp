@@ -30,7 +30,7 @@ timespec to_timespec(double seconds) {
 }  // namespace
 
 std::string too_small_message(int width, int height) {
-    return "the terminal must be at least " + std::to_string(columns) + "x" + std::to_string(rows) + "; it is " +
+    return "Окно терминала должно быть не меньше " + std::to_string(columns) + "x" + std::to_string(rows) + ", сейчас " +
            std::to_string(width) + "x" + std::to_string(height);
 }
 

@@ -28,7 +28,8 @@ struct TerminalEvents {
 // after it for this long is the Esc key.
 inline constexpr double escape_wait = 0.025;
 
-// The smallest terminal the screen fits in, and what a smaller one shows.
+// The smallest terminal the screen fits in, and what a smaller one shows (in Russian, as
+// the screens are).
 std::string too_small_message(int width, int height);
 
 class TermBackend : public Backend {

@@ -133,7 +133,7 @@ TEST(Tmux, TooSmallTerminalWaitsAndDropsTheKeysTypedBlind) {
     ASSERT_TRUE(tmux.started());
     ASSERT_TRUE(tmux.wait_for_text("Клавиш: 0"));
     tmux.resize(70, 30);
-    ASSERT_TRUE(tmux.wait_for_text("the terminal must be at least 80x43; it is 70x30")) << tmux.capture(false);
+    ASSERT_TRUE(tmux.wait_for_text("Окно терминала должно быть не меньше 80x43, сейчас 70x30")) << tmux.capture(false);
     tmux.keys({"a"});
     tmux.keys({"b"});
     tmux.resize(90, 47);
