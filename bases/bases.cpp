@@ -14,6 +14,8 @@ std::string message(const Error& error) {
         case ErrorKind::WriteFailed: return "Cannot write file";
         case ErrorKind::NotStorable: return "Text cannot be stored";
         case ErrorKind::NoSuchRecord: return "No such question";
+        case ErrorKind::OutOfMemory: return "Out of memory";
+        case ErrorKind::ChangedOnDisk: return "File changed on disk";
     }
     return "File error";
 }

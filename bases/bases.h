@@ -34,6 +34,8 @@ enum class ErrorKind {
     WriteFailed,     // writing failed (disk full, size limit, no permission); nothing changed
     NotStorable,     // a text that no form of the file can hold exactly; nothing written
     NoSuchRecord,    // replace_record was given a record number the base does not hold
+    OutOfMemory,     // the base does not fit in the memory the program may use; nothing kept
+    ChangedOnDisk,   // the record to change is no longer what was loaded; nothing written
 };
 
 struct Error {
@@ -41,10 +43,14 @@ struct Error {
     std::filesystem::path path;
     std::uint64_t offset = 0;  // byte offset where it was found, where that applies
     std::string detail;        // for people: what went wrong, in English
+    // False only when a write failed and could not be undone: the base may hold part of what
+    // was being written. Every other error leaves the base exactly as it was.
+    bool restored = true;
+    int os_error = 0;          // the errno behind a failure, where there is one
 };
 
 // The message a program shows for an error: "Input past end of file", "File not found",
-// or a short one for the others.
+// "Out of memory", or a short one for the others.
 std::string message(const Error& error);
 
 template <class T>
@@ -83,7 +89,8 @@ std::filesystem::path base_path(int round);
 
 // Reads records in file order until the end of the file (its last byte or its first
 // Ctrl-Z) or until `capacity` records are held; the records beyond are left unread.
-// A field that starts at the end of the file is InputPastEnd. Reads under a shared
+// A field that starts at the end of the file is InputPastEnd; a base that does not fit in the
+// memory the program may use is OutOfMemory (with nothing of it kept). Reads under a shared
 // advisory lock, so it sees a base either before or after a concurrent append.
 Result<std::vector<Record>> load_base(const std::filesystem::path& path, std::size_t capacity);
 
@@ -91,10 +98,15 @@ Result<std::vector<Record>> load_base(const std::filesystem::path& path, std::si
 // empty). For tools and tests.
 Result<std::vector<Record>> parse_base(std::string_view bytes, std::size_t capacity);
 
+// The writers of a base (append_record, replace_record, write_base) take one lock, the same for
+// all, so their writes are ordered and none is lost (files.cpp tells how). Each, holding it,
+// also removes the hidden files that crashed writers of the same base left beside it.
+
 // Appends one record at the end of the base as the readers see it (over a Ctrl-Z there),
 // with a line break before it unless the base is empty or already ends with one, and none
 // after the letter. Texts the bare form cannot hold are written quoted. Reaches the disk
-// before it returns; on any failure the base is cut back to exactly its old bytes.
+// before it returns; on any failure the base is cut back to exactly its old bytes, and where
+// even that fails the error says so (`restored` false).
 // Afterwards the base reads back as before plus the new record. A base that does not load
 // to its end (InputPastEnd) is not appended to, nor is a record that no form can hold
 // (NotStorable); a missing base is never created (NotFound).
@@ -105,6 +117,15 @@ Status append_record(const std::filesystem::path& path, const Record& record);
 // crash leaves either the old base or the new one. The file keeps its mode; through a
 // symbolic link the file it names is replaced. Records up to `number` must load.
 Status replace_record(const std::filesystem::path& path, std::size_t number, const Record& record);
+// The same, for a record that was loaded as `was`: when record `number` of the base no longer
+// reads as `was` (the base changed since it was loaded), nothing is written (ChangedOnDisk).
+Status replace_record(const std::filesystem::path& path, std::size_t number, const Record& record, const Record& was);
+
+// Replaces the whole base with `bytes` (a base made elsewhere, as qzb import makes it), in
+// the way replace_record writes, and creates a missing base the same way. A symbolic link
+// stays and the file it names is replaced; a path that is something other than a regular file
+// is refused (WriteFailed). On failure the base is as it was.
+Status write_base(const std::filesystem::path& path, std::string_view bytes);
 
 // The game's start-up test of a base: opens it for reading and writing (read-only where it
 // exists but cannot be written), creating a missing base as an empty file, and returns its

@@ -1,6 +1,31 @@
 // The file side of the bases: opening without ever blocking on something that is not a
-// regular file, advisory locks, the append that is cut back on failure and the rewrite of a
-// record through a file beside the base.
+// regular file, the writers' lock, the append that is cut back on failure, and the
+// replacement of a whole file through a new file beside it.
+//
+// The writers' lock. Every writer of a base (append_record, replace_record, write_base) takes
+// an exclusive flock on the base file itself and, once it holds it, checks that the path still
+// names the file it locked; if a rename replaced the base meanwhile, it lets go and locks the
+// new file. A writer that replaces the base renames its new file over it while it still holds
+// the lock on the old one, so a writer waiting on the old file wakes to find it replaced and
+// starts over on the new one: the writes are ordered, and none lands in a file that is no
+// longer the base. Readers take a shared lock on the same file, which orders them against the
+// in-place append.
+// The lock is on the base rather than on a lock file beside it because the base is the one
+// thing every program (and every older copy of them) already opens: a lock file would be a
+// second file next to each base, left there for ever, and a writer that knew nothing of it
+// would not be held back by it. A base that does not exist yet has no file to lock: write_base
+// then links its finished file under the name, which fails rather than replaces when the name
+// was taken meanwhile, and starts over by locking the base that is there now.
+//
+// New files beside a base. A writer makes its new file unnamed (O_TMPFILE), so a crash while
+// it is written leaves nothing; it gets a hidden name ".NAME.XXXXXX" only just before the
+// rename, or from the start where the file system has no unnamed files. Such a name is held
+// under an flock by its writer while that writer lives. A crash between naming and renaming
+// (or an older program) can leave one behind: every writer, holding the base's lock, removes
+// the hidden files of the same base that no living writer holds, so they never pile up.
+#include "bases/files.h"
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -10,38 +35,41 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <random>
 #include <string>
 
 #include "bases/bases.h"
 #include "bases/reader.h"
 
 namespace bases {
+
+int Fd::close() {
+    int err = 0;
+    if (fd_ >= 0 && ::close(fd_) != 0) err = errno;
+    fd_ = -1;
+    return err;
+}
+
+namespace faults {
+namespace {
+Hook& hook() {
+    static Hook h;
+    return h;
+}
+}  // namespace
+void set_hook(Hook h) { hook() = std::move(h); }
+}  // namespace faults
+
 namespace {
 
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
+using faults::Step;
 
-private:
-    int fd_ = -1;
-};
+// The errno a test's hook gives for `step`, else 0.
+int injected(Step step) {
+    const faults::Hook& h = faults::hook();
+    return h ? h(step) : 0;
+}
 
 Error failure(ErrorKind kind, const std::filesystem::path& path, const std::string& what, int err) {
     return Error{kind, path, 0, what + ": " + std::strerror(err)};
@@ -93,12 +121,11 @@ int lock(int fd, int operation) {
     return 0;
 }
 
-// Opens and locks a base for changing it. A base renamed over while we waited for the lock
-// (a record was rewritten) is let go and the new one is taken, so no change lands in a file
-// that is no longer the base.
-Result<Opened> open_for_change(const std::filesystem::path& path) {
+// Opens and takes the writers' lock of a base (see the top of this file). `flags`: O_RDWR for
+// a writer that writes into the base, O_RDONLY for one that only renames over it.
+Result<Opened> open_for_change(const std::filesystem::path& path, int flags) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        Result<Opened> opened = open_base(path, O_RDWR, ErrorKind::WriteFailed);
+        Result<Opened> opened = open_base(path, flags, ErrorKind::WriteFailed);
         if (!opened) return opened;
         if (int err = lock(opened->fd.get(), LOCK_EX)) return failure(ErrorKind::WriteFailed, path, "lock", err);
         struct stat now {};
@@ -106,13 +133,15 @@ Result<Opened> open_for_change(const std::filesystem::path& path) {
             now.st_ino == opened->st.st_ino) {
             if (::fstat(opened->fd.get(), &opened->st) != 0)
                 return failure(ErrorKind::WriteFailed, path, "fstat", errno);
+            if (int err = injected(Step::Locked)) return failure(ErrorKind::WriteFailed, path, "lock", err);
             return opened;
         }
     }
     return Error{ErrorKind::WriteFailed, path, 0, "the base keeps being replaced"};
 }
 
-int write_all(int fd, std::string_view bytes, std::uint64_t offset) {
+int write_all(int fd, std::string_view bytes, std::uint64_t offset, Step step = Step::Write) {
+    if (int err = injected(step)) return err;
     while (!bytes.empty()) {
         ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
         if (n < 0) {
@@ -128,6 +157,7 @@ int write_all(int fd, std::string_view bytes, std::uint64_t offset) {
 
 // Writes at the file position, for a file being written from its start.
 int write_seq(int fd, std::string_view bytes) {
+    if (int err = injected(Step::Write)) return err;
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
@@ -156,11 +186,17 @@ int read_at(int fd, std::string& out, std::size_t n, std::uint64_t offset) {
     return 0;
 }
 
-int sync(int fd) {
+int sync(int fd, Step step = Step::Sync) {
+    if (int err = injected(step)) return err;
     while (::fsync(fd) != 0) {
         if (errno != EINTR) return errno;
     }
     return 0;
+}
+
+int truncate_to(int fd, std::uint64_t size) {
+    if (int err = injected(Step::Truncate)) return err;
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
 }
 
 // Writing past the file size limit raises SIGXFSZ, which by default kills the program before
@@ -212,6 +248,213 @@ Result<std::string> encode_or_refuse(const Record& record, const std::filesystem
     return body;
 }
 
+// ---- New files beside a file ----
+
+// The directory of a file, opened for making files in it and for flushing it.
+struct Directory {
+    std::filesystem::path path;
+    Fd fd;
+};
+
+Result<Directory> open_directory(const std::filesystem::path& file) {
+    Directory dir;
+    dir.path = file.parent_path();
+    if (dir.path.empty()) dir.path = ".";
+    dir.fd = Fd(::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.fd.valid()) return failure(ErrorKind::WriteFailed, file, "cannot create a file in " + dir.path.string(), errno);
+    return dir;
+}
+
+// Whether `name` is a hidden file that a writer of the file `of` names ".OF.XXXXXX".
+bool hidden_name_of(std::string_view name, std::string_view of) {
+    if (name.size() != of.size() + 8 || name[0] != '.' || name.substr(1, of.size()) != of || name[of.size() + 1] != '.')
+        return false;
+    return std::all_of(name.end() - 6, name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+std::string hidden_name(std::string_view of) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937_64 gen{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+    std::string name = "." + std::string(of) + ".";
+    for (int i = 0; i < 6; ++i) name += letters[gen() % 62];
+    return name;
+}
+
+// Removes the hidden files of `of` that no living writer holds: what crashed writers left. The
+// caller holds the base's lock, so no writer of this base is between making such a file and
+// locking it.
+void remove_stale(const Directory& dir, const std::string& of) {
+    int fd = ::openat(dir.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!hidden_name_of(entry->d_name, of)) continue;
+        Fd file(::openat(dir.fd.get(), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat st {};
+        if (!file.valid() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a living writer's
+        struct stat named {};
+        if (::fstatat(dir.fd.get(), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev &&
+            named.st_ino == st.st_ino)
+            ::unlinkat(dir.fd.get(), entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
+// A new file in a directory: unnamed until it is put in place, or under a hidden name.
+struct NewFile {
+    Fd fd;
+    std::string name;  // its hidden name, empty while it has none
+};
+
+// The unnamed file gets its name through /proc, which must be there to rely on it.
+bool can_name_unnamed() {
+    static const bool proc = ::access("/proc/self/fd", X_OK) == 0;
+    return proc;
+}
+
+Result<NewFile> create_new_file(const Directory& dir, const std::filesystem::path& target) {
+    const std::string of = target.filename().string();
+    auto refused = [&](int err) {
+        return failure(ErrorKind::WriteFailed, target, "cannot create a file in " + dir.path.string(), err);
+    };
+    if (int err = injected(Step::CreateTemp)) return refused(err);
+    NewFile file;
+    if (can_name_unnamed()) file.fd = Fd(::openat(dir.fd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!file.fd.valid()) {
+        // No unnamed files here (or no /proc): a hidden name from the start.
+        for (int attempt = 0; attempt < 100 && !file.fd.valid(); ++attempt) {
+            file.name = hidden_name(of);
+            file.fd = Fd(::openat(dir.fd.get(), file.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (!file.fd.valid() && errno != EEXIST) return refused(errno);
+        }
+        if (!file.fd.valid()) return refused(EEXIST);
+    }
+    // Held for as long as this writer lives, so that no other writer takes it for stale.
+    if (int err = lock(file.fd.get(), LOCK_EX)) {
+        if (!file.name.empty()) ::unlinkat(dir.fd.get(), file.name.c_str(), 0);
+        return refused(err);
+    }
+    return file;
+}
+
+// Gives the unnamed `file` the name `name`; EEXIST when the name is taken.
+int link_unnamed(const Directory& dir, const NewFile& file, const std::string& name) {
+    if (::linkat(file.fd.get(), "", dir.fd.get(), name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno == EEXIST) return EEXIST;
+    const std::string proc = "/proc/self/fd/" + std::to_string(file.fd.get());
+    return ::linkat(AT_FDCWD, proc.c_str(), dir.fd.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// Puts the flushed `file` in place as `target`: over it (`replace`), or only where no file of
+// that name is there (EEXIST otherwise). Leaves no hidden name behind, whatever the outcome.
+int put_in_place(const Directory& dir, NewFile& file, const std::string& target, bool replace, const char*& what) {
+    int err = 0;
+    what = replace && !file.name.empty() ? "rename" : "link";
+    if (!replace) {
+        err = injected(Step::Link);
+        if (err == 0) {
+            err = file.name.empty() ? link_unnamed(dir, file, target)
+                                    : (::linkat(dir.fd.get(), file.name.c_str(), dir.fd.get(), target.c_str(), 0) == 0 ? 0 : errno);
+        }
+    } else {
+        if (file.name.empty()) {
+            err = injected(Step::Link);
+            for (int attempt = 0; err == 0 && attempt < 100; ++attempt) {
+                const std::string name = hidden_name(target);
+                err = link_unnamed(dir, file, name);
+                if (err == 0) {
+                    file.name = name;
+                    break;
+                }
+                if (err == EEXIST) err = 0;
+            }
+            if (err == 0 && file.name.empty()) err = EEXIST;
+        }
+        if (err == 0) what = "rename";
+        if (err == 0) err = injected(Step::Rename);
+        if (err == 0 && ::renameat(dir.fd.get(), file.name.c_str(), dir.fd.get(), target.c_str()) != 0) err = errno;
+        if (err == 0) file.name.clear();
+    }
+    if (!file.name.empty()) ::unlinkat(dir.fd.get(), file.name.c_str(), 0);
+    file.name.clear();
+    if (err == 0) sync(dir.fd.get(), Step::SyncDirectory);  // only makes the new name survive a power cut
+    return err;
+}
+
+mode_t default_mode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// What goes into a new file: the errno of a failure, else 0.
+using Fill = std::function<int(int fd)>;
+
+// Makes the new file beside `target` with `fill`, gives it the mode (and where it can the
+// owner) of `old`, or the default mode where there is none, flushes it and puts it in place.
+// EEXIST (with `replace` false) when a file of that name came meanwhile.
+Status write_new_file(const Directory& dir, const std::filesystem::path& target, const Fill& fill,
+                      const struct stat* old, bool replace, const std::filesystem::path& shown) {
+    FileSizeSignalGuard guard;
+    Result<NewFile> file = create_new_file(dir, target);
+    if (!file) {
+        Error e = file.error();
+        e.path = shown;
+        return e;
+    }
+    const int fd = file->fd.get();
+    const char* what = "write";
+    int err = fill(fd);
+    if (err == 0 && ::fchmod(fd, old ? old->st_mode & 07777 : default_mode()) != 0) {
+        err = errno;
+        what = "chmod";
+    }
+    if (err == 0 && old) {
+        // Keeping the owner works only for root or the owner's own group; not fatal.
+        if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+        }
+    }
+    if (err == 0) {
+        err = sync(fd);
+        what = "fsync";
+    }
+    if (err == 0) err = put_in_place(dir, *file, target.filename().string(), replace, what);
+    if (!file->name.empty()) ::unlinkat(dir.fd.get(), file->name.c_str(), 0);
+    if (err == 0) return success();
+    Error e{ErrorKind::WriteFailed, shown, 0, std::string(what) + ": " + std::strerror(err)};
+    e.os_error = err;
+    return e;
+}
+
+// Through a symbolic link the file it names is replaced; the link stays.
+std::filesystem::path through_links(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec)) return path;
+    std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : real;
+}
+
+int write_bytes(int fd, std::string_view bytes) { return write_seq(fd, bytes); }
+
+int copy_range(int from, std::uint64_t begin, std::uint64_t end, int to) {
+    std::string chunk;
+    while (begin < end) {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(end - begin, 1 << 16));
+        if (int err = read_at(from, chunk, n, begin)) return err;
+        if (chunk.empty()) return 0;  // the file is shorter than it was: nothing more to copy
+        if (int err = write_seq(to, chunk)) return err;
+        begin += chunk.size();
+    }
+    return 0;
+}
+
 }  // namespace
 
 Result<std::vector<Record>> load_base(const std::filesystem::path& path, std::size_t capacity) {
@@ -219,17 +462,23 @@ Result<std::vector<Record>> load_base(const std::filesystem::path& path, std::si
     if (!opened) return opened.error();
     // A file system without locks still reads; reading never damages a base.
     lock(opened->fd.get(), LOCK_SH);
-    detail::Source source(opened->fd.get(), 64 * 1024, static_cast<std::uint64_t>(opened->st.st_size));
-    return detail::read_records(source, capacity, path);
+    try {
+        detail::Source source(opened->fd.get(), 64 * 1024, static_cast<std::uint64_t>(opened->st.st_size));
+        return detail::read_records(source, capacity, path);
+    } catch (const std::bad_alloc&) {
+        // What was read is given back by now, so the program can still say so.
+        return Error{ErrorKind::OutOfMemory, path, 0, "the base does not fit in the memory the program may use"};
+    }
 }
 
 Status append_record(const std::filesystem::path& path, const Record& record) {
     Result<std::string> body = encode_or_refuse(record, path);
     if (!body) return body.error();
-    Result<Opened> opened = open_for_change(path);
+    Result<Opened> opened = open_for_change(path, O_RDWR);
     if (!opened) return opened.error();
     const int fd = opened->fd.get();
     const auto old_size = static_cast<std::uint64_t>(opened->st.st_size);
+    if (Result<Directory> dir = open_directory(path)) remove_stale(*dir, path.filename().string());
 
     // A damaged base is not appended to: the new fields would complete its broken record.
     detail::Source source(fd);
@@ -252,45 +501,43 @@ Status append_record(const std::filesystem::path& path, const Record& record) {
     if (err == 0) err = sync(fd);
     if (err == 0) return success();
 
-    bool restored = ::ftruncate(fd, static_cast<off_t>(old_size)) == 0 &&
-                    write_all(fd, saved, at) == 0 && sync(fd) == 0;
-    return Error{ErrorKind::WriteFailed, path, at,
-                 std::string("writing failed: ") + std::strerror(err) +
-                     (restored ? "; the base is unchanged" : "; the base could not be restored")};
+    const bool restored = truncate_to(fd, old_size) == 0 && write_all(fd, saved, at, Step::Restore) == 0 && sync(fd) == 0;
+    Error e{ErrorKind::WriteFailed, path, at,
+            std::string("writing failed: ") + std::strerror(err) +
+                (restored ? "; the base is as it was" : "; the base could not be cut back and may hold part of the record")};
+    e.restored = restored;
+    e.os_error = err;
+    return e;
 }
 
 namespace {
 
-int copy_range(int from, std::uint64_t begin, std::uint64_t end, int to) {
-    std::string chunk;
-    while (begin < end) {
-        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(end - begin, 1 << 16));
-        if (int err = read_at(from, chunk, n, begin)) return err;
-        if (chunk.empty()) return 0;  // the file is shorter than it was: nothing more to copy
-        if (int err = write_seq(to, chunk)) return err;
-        begin += chunk.size();
-    }
-    return 0;
-}
-
-}  // namespace
-
-Status replace_record(const std::filesystem::path& path, std::size_t number, const Record& record) {
+// replace_record, with `was` the record as it was loaded, or null for no check.
+Status replace(const std::filesystem::path& path, std::size_t number, const Record& record, const Record* was) {
     Result<std::string> body = encode_or_refuse(record, path);
     if (!body) return body.error();
     if (number == 0) return Error{ErrorKind::NoSuchRecord, path, 0, "records are numbered from 1"};
 
-    // Through a symbolic link the file it names is replaced; the link stays.
-    std::filesystem::path real = path;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        real = std::filesystem::canonical(path, ec);
-        if (ec) return Error{ErrorKind::NotFound, path, 0, ec.message()};
-    }
-    Result<Opened> opened = open_for_change(real);
+    const std::filesystem::path real = through_links(path);
+    Result<Opened> opened = open_for_change(real, O_RDWR);
     if (!opened) return opened.error();
     const int fd = opened->fd.get();
     const auto old_size = static_cast<std::uint64_t>(opened->st.st_size);
+
+    if (was) {
+        // The base may have changed since it was loaded: the record must still be the one shown.
+        try {
+            detail::Source loaded(fd);
+            auto records = detail::read_records(loaded, number, real);
+            if (!records || records->size() < number || (*records)[number - 1] != *was) {
+                return Error{ErrorKind::ChangedOnDisk, path, 0,
+                             "record " + std::to_string(number) + " is no longer what was loaded; nothing written"};
+            }
+        } catch (const std::bad_alloc&) {
+            return Error{ErrorKind::OutOfMemory, path, 0, "the base does not fit in memory; nothing written"};
+        }
+        if (::lseek(fd, 0, SEEK_SET) != 0) return failure(ErrorKind::ReadFailed, path, "seek", errno);
+    }
 
     detail::Source source(fd);
     detail::Scan scan = detail::scan_records(source, number, real);
@@ -308,33 +555,86 @@ Status replace_record(const std::filesystem::path& path, std::size_t number, con
     std::string replacement = *body;
     if (scan.last.ending == detail::Ending::None) replacement += "\r\n";
 
-    std::filesystem::path dir = real.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string temp = (dir / ("." + real.filename().string() + ".XXXXXX")).string();
-    FileSizeSignalGuard guard;
-    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
-    if (out.get() < 0) return failure(ErrorKind::WriteFailed, path, "create a file beside the base", errno);
-
-    int err = copy_range(fd, 0, begin, out.get());
-    if (err == 0) err = write_seq(out.get(), replacement);
-    if (err == 0) err = copy_range(fd, end, std::max(old_size, end), out.get());
-    if (err == 0 && ::fchmod(out.get(), opened->st.st_mode & 07777) != 0) err = errno;
-    if (err == 0) {
-        // Keeping the owner works only for root or the owner's own group; not fatal.
-        if (::fchown(out.get(), opened->st.st_uid, opened->st.st_gid) != 0) {
-        }
-        err = sync(out.get());
+    Result<Directory> dir = open_directory(real);
+    if (!dir) {
+        Error e = dir.error();
+        e.path = path;
+        return e;
     }
-    if (err == 0 && ::rename(temp.c_str(), real.c_str()) != 0) err = errno;
-    if (err != 0) {
-        ::unlink(temp.c_str());
-        return Error{ErrorKind::WriteFailed, path, 0,
-                     std::string("writing failed: ") + std::strerror(err) + "; the base is unchanged"};
+    remove_stale(*dir, real.filename().string());
+    Status written = write_new_file(
+        *dir, real,
+        [&](int out) {
+            int err = copy_range(fd, 0, begin, out);
+            if (err == 0) err = write_seq(out, replacement);
+            if (err == 0) err = copy_range(fd, end, std::max(old_size, end), out);
+            return err;
+        },
+        &opened->st, true, path);
+    if (!written) {
+        Error e = written.error();
+        e.detail += "; the base is as it was";
+        return e;
     }
-    // The rename is in place; syncing the directory only makes it survive a power cut.
-    Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir_fd.get() >= 0) sync(dir_fd.get());
     return success();
+}
+
+}  // namespace
+
+Status replace_record(const std::filesystem::path& path, std::size_t number, const Record& record) {
+    return replace(path, number, record, nullptr);
+}
+
+Status replace_record(const std::filesystem::path& path, std::size_t number, const Record& record, const Record& was) {
+    return replace(path, number, record, &was);
+}
+
+Status write_base(const std::filesystem::path& path, std::string_view bytes) {
+    const std::filesystem::path real = through_links(path);
+    Result<Directory> dir = open_directory(real);
+    if (!dir) {
+        Error e = dir.error();
+        e.path = path;
+        return e;
+    }
+    const Fill fill = [&](int out) { return write_bytes(out, bytes); };
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        struct stat st {};
+        if (::stat(real.c_str(), &st) != 0 && errno == ENOENT) {
+            // No base to lock yet: made only where the name is still free (see the top).
+            Status made = write_new_file(*dir, real, fill, nullptr, false, path);
+            if (made || made.error().os_error != EEXIST) return made;
+            continue;
+        }
+        if (::stat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return Error{ErrorKind::WriteFailed, path, 0, "it exists and is not a regular file"};
+        Result<Opened> opened = open_for_change(real, O_RDONLY);
+        if (!opened) {
+            if (opened.error().kind == ErrorKind::NotFound && ::stat(real.c_str(), &st) != 0 && errno == ENOENT)
+                continue;  // removed meanwhile
+            Error e = opened.error();
+            e.path = path;
+            if (e.kind == ErrorKind::NotFound) e = Error{ErrorKind::WriteFailed, path, 0, "it exists and is not a regular file"};
+            return e;
+        }
+        remove_stale(*dir, real.filename().string());
+        return write_new_file(*dir, real, fill, &opened->st, true, path);
+    }
+    return Error{ErrorKind::WriteFailed, path, 0, "the base keeps being replaced"};
+}
+
+Status write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+    const std::filesystem::path real = through_links(path);
+    struct stat old {};
+    const bool exists = ::stat(real.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) return Error{ErrorKind::WriteFailed, path, 0, "it exists and is not a regular file"};
+    Result<Directory> dir = open_directory(real);
+    if (!dir) {
+        Error e = dir.error();
+        e.path = path;
+        return e;
+    }
+    return write_new_file(*dir, real, [&](int out) { return write_bytes(out, bytes); }, exists ? &old : nullptr, true, path);
 }
 
 std::optional<std::uint64_t> start_up_length(const std::filesystem::path& path) {

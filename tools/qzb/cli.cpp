@@ -306,7 +306,7 @@ int run_import(const Options& o, std::istream& in, std::ostream& out, std::ostre
         err << name << ": error: nothing written\n";
         return exit_problems;
     }
-    if (auto error = write_atomically(*o.output, built.bytes)) {
+    if (auto error = write_base_file(*o.output, built.bytes)) {
         err << *o.output << ": error: cannot write: " << *error << "\n";
         return exit_problems;
     }

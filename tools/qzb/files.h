@@ -9,10 +9,12 @@ namespace qzb {
 // device or directory is refused without being read, so the tool never blocks on one.
 std::optional<std::string> read_file(const std::string& path, std::string& error);
 
-// Writes `bytes` to a new file beside `path`, flushes it to the disk and renames it over `path`:
-// readers see the old file or the new one, never a part. A symbolic link stays and its target
-// is replaced; an existing file keeps its permissions. Refuses a `path` that exists as something
-// other than a regular file. Returns the reason on failure, when `path` is unchanged.
+// Replaces the file at `path` with `bytes` as bases::write_file_atomically does: readers see the
+// old file or the new one, never a part. Returns the reason on failure, when `path` is unchanged.
 std::optional<std::string> write_atomically(const std::string& path, const std::string& bytes);
+
+// The same for a base, under the lock that the editor's writes of a base take too
+// (bases::write_base), so that an import and an append or change never undo each other.
+std::optional<std::string> write_base_file(const std::string& path, const std::string& bytes);
 
 }  // namespace qzb
