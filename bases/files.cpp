@@ -326,7 +326,8 @@ Result<NewFile> create_new_file(const Directory& dir, const std::filesystem::pat
     };
     if (int err = injected(Step::CreateTemp)) return refused(err);
     NewFile file;
-    if (can_name_unnamed()) file.fd = Fd(::openat(dir.fd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (can_name_unnamed() && injected(Step::Unnamed) == 0)
+        file.fd = Fd(::openat(dir.fd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (!file.fd.valid()) {
         // No unnamed files here (or no /proc): a hidden name from the start.
         for (int attempt = 0; attempt < 100 && !file.fd.valid(); ++attempt) {

@@ -58,6 +58,7 @@ namespace faults {
 enum class Step {
     Locked,       // the writer holds the base's lock (and checked that it is still the base)
     CreateTemp,   // the new file beside the base is made
+    Unnamed,      // it is made unnamed; a failure here makes it take a hidden name from the start
     Write,        // bytes go to the base (append) or to the new file
     Sync,         // fsync of the base or of the new file
     Truncate,     // an append that failed cuts the base back

@@ -157,11 +157,18 @@ Screen change_question(Services& s, EditorState& e) {
     // A record left as it was needs no rewrite of the base.
     if (changed == current) return Screen::ChangeQuestionStart;
     const auto path = bases::base_path(1);
-    const bases::Status replaced = bases::replace_record(path, number, changed);
+    // Written only where record `number` still holds what was loaded and shown.
+    const bases::Status replaced = bases::replace_record(path, number, changed, current);
     if (!replaced) {
-        e.failure = replaced.error();
-        e.failure_note = replaced.error().kind == bases::ErrorKind::NotFound
+        const bases::Error& error = replaced.error();
+        e.failure = error;
+        e.failure_note = error.kind == bases::ErrorKind::NotFound
                              ? text::cp(u8"Изменение не сохранено: нет файла ") + path.string()
+                         : error.kind == bases::ErrorKind::ChangedOnDisk
+                             ? text::cp(u8"Изменение не сохранено: файл ") + path.string() +
+                                   text::cp(u8" изменился после загрузки")
+                         : !error.restored
+                             ? text::cp(u8"Изменение не сохранено, но файл ") + path.string() + text::cp(u8" мог измениться")
                              : text::cp(u8"Изменение не сохранено, файл ") + path.string() + text::cp(u8" не изменен");
         return Screen::Failure;
     }

@@ -48,9 +48,15 @@ Screen add_question_wizard(Services& s, EditorState& e) {
     const auto path = bases::base_path(*round);
     const bases::Status appended = bases::append_record(path, record);
     if (!appended) {
-        e.failure = appended.error();
-        e.failure_note = appended.error().kind == bases::ErrorKind::NotFound
+        const bases::Error& error = appended.error();
+        e.failure = error;
+        // The note says what is on disk: a failed append that could not be cut back may have
+        // left part of the question in the file.
+        e.failure_note = error.kind == bases::ErrorKind::NotFound
                              ? text::cp(u8"Вопрос не сохранен: нет файла ") + path.string()
+                         : !error.restored
+                             ? text::cp(u8"Вопрос не сохранен: в файле ") + path.string() +
+                                   text::cp(u8" может остаться недописанный вопрос")
                              : text::cp(u8"Вопрос не сохранен, файл ") + path.string() + text::cp(u8" не изменен");
         return Screen::Failure;
     }

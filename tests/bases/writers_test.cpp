@@ -1,0 +1,347 @@
+// The writers of a base under faults, crashes and each other: append_record, replace_record
+// and write_base (qzb import). Failures are injected and writers stopped or held through the
+// library's test-only step hook.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <optional>
+
+#include "bases/files.h"
+#include "bases_support.h"
+#include "writers.h"
+
+namespace bases::testing {
+namespace {
+
+using faults::Step;
+using testing_support::Child;
+using testing_support::hidden_files;
+using testing_support::HeldWriter;
+using testing_support::killed_at;
+using testing_support::wait_for_lock_waiter;
+
+const Record added = rec("Q, with a comma", "A", "B", "C", "D", "b");
+const Record changed = rec("Changed", "1", "2", "3", "4", "c");
+
+// A hook that fails each listed step with its errno the first time it is reached; a negative
+// errno fails it every time.
+struct FailSteps {
+    explicit FailSteps(std::map<Step, int> steps) {
+        faults::set_hook([steps](Step s) mutable {
+            auto it = steps.find(s);
+            if (it == steps.end() || it->second == 0) return 0;
+            const int err = it->second < 0 ? -it->second : std::exchange(it->second, 0);
+            return err;
+        });
+    }
+    ~FailSteps() { faults::set_hook(nullptr); }
+    FailSteps(const FailSteps&) = delete;
+    FailSteps& operator=(const FailSteps&) = delete;
+};
+
+// ---- Injected failures: each writer says truthfully what is on disk ----
+
+enum class Writer { Append, Replace, Import, ImportNew };
+
+struct FaultCase {
+    const char* name;
+    Writer writer;
+    std::map<Step, int> fail;
+    std::string old;                    // the base before (none for ImportNew)
+    bool restored = true;               // what the error says
+    std::optional<std::string> after;   // the base after, where it is not `old`
+};
+
+std::ostream& operator<<(std::ostream& os, const FaultCase& c) { return os << c.name; }
+
+const std::string six = numbered_base(6);
+const std::string added_bytes = lines({"\"Q, with a comma\"", "A", "B", "C", "D", "b"});
+const std::string imported = numbered_base(8);
+
+Status run_writer(Writer w, const std::filesystem::path& path) {
+    switch (w) {
+        case Writer::Append: return append_record(path, added);
+        case Writer::Replace: return replace_record(path, 2, changed, numbered(2));
+        case Writer::Import:
+        case Writer::ImportNew: break;
+    }
+    return write_base(path, imported);
+}
+
+const FaultCase fault_cases[] = {
+    {"append_write", Writer::Append, {{Step::Write, EIO}}, six, true, std::nullopt},
+    {"append_fsync", Writer::Append, {{Step::Sync, EIO}}, six, true, std::nullopt},
+    {"append_fsync_every_time", Writer::Append, {{Step::Sync, -EIO}}, six, false, std::nullopt},
+    {"append_fsync_and_ftruncate", Writer::Append, {{Step::Sync, EIO}, {Step::Truncate, EIO}}, six, false,
+     six + "\r\n" + added_bytes},
+    // Over a Ctrl-Z the append covers bytes that the restore must write back.
+    {"append_over_ctrl_z_restore_write", Writer::Append, {{Step::Sync, EIO}, {Step::Restore, EIO}},
+     six + "\x1A" + std::string(100, 'j'), false,
+     six + "\r\n" + added_bytes + "\x1A" + std::string(101 - 2 - added_bytes.size() - 1, 'j')},
+    {"replace_create", Writer::Replace, {{Step::CreateTemp, ENOSPC}}, six, true, std::nullopt},
+    {"replace_write", Writer::Replace, {{Step::Write, ENOSPC}}, six, true, std::nullopt},
+    {"replace_fsync", Writer::Replace, {{Step::Sync, EIO}}, six, true, std::nullopt},
+    {"replace_link", Writer::Replace, {{Step::Link, EIO}}, six, true, std::nullopt},
+    {"replace_rename", Writer::Replace, {{Step::Rename, EIO}}, six, true, std::nullopt},
+    {"replace_rename_named_from_the_start", Writer::Replace, {{Step::Unnamed, EOPNOTSUPP}, {Step::Rename, EIO}}, six, true, std::nullopt},
+    {"import_write", Writer::Import, {{Step::Write, ENOSPC}}, six, true, std::nullopt},
+    {"import_fsync", Writer::Import, {{Step::Sync, EIO}}, six, true, std::nullopt},
+    {"import_rename", Writer::Import, {{Step::Rename, EXDEV}}, six, true, std::nullopt},
+    {"import_new_link", Writer::ImportNew, {{Step::Link, EIO}}, "", true, std::nullopt},
+    {"import_new_link_named_from_the_start", Writer::ImportNew, {{Step::Unnamed, EOPNOTSUPP}, {Step::Link, EIO}}, "", true, std::nullopt},
+};
+
+class Faults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(Faults, SayWhatIsOnDiskAndLeaveNothingBeside) {
+    const FaultCase& c = GetParam();
+    TempDir dir;
+    const auto path = dir / "base1.qzb";
+    if (c.writer != Writer::ImportNew) write_whole(path, c.old);
+    Status status = [&] {
+        FailSteps fail(c.fail);
+        return run_writer(c.writer, path);
+    }();
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().kind, ErrorKind::WriteFailed);
+    EXPECT_EQ(status.error().restored, c.restored) << status.error().detail;
+    EXPECT_FALSE(message(status.error()).empty());
+    if (c.writer == Writer::ImportNew) {
+        EXPECT_FALSE(std::filesystem::exists(path));
+    } else {
+        EXPECT_EQ(read_whole(path), c.after.value_or(c.old));
+    }
+    EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
+    // Without the fault the same write goes through.
+    EXPECT_TRUE(run_writer(c.writer, path).ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, Faults, ::testing::ValuesIn(fault_cases), case_name);
+
+TEST(Faults, DirectoryFsyncAfterTheRenameIsNoFailure) {
+    TempDir dir;
+    const auto path = dir / "base1.qzb";
+    write_whole(path, six);
+    FailSteps fail({{Step::SyncDirectory, EIO}});
+    ASSERT_TRUE(write_base(path, imported).ok());
+    EXPECT_EQ(read_whole(path), imported);
+}
+
+// ---- kill -9: a crash leaves nothing that grows ----
+
+struct KillCase {
+    const char* name;
+    Writer writer;
+    bool unnamed;  // whether the new file is made unnamed (else it has a hidden name from the start)
+};
+
+std::ostream& operator<<(std::ostream& os, const KillCase& c) { return os << c.name; }
+
+const KillCase kill_cases[] = {
+    {"change", Writer::Replace, true},
+    {"change_without_unnamed_files", Writer::Replace, false},
+    {"import", Writer::Import, true},
+    {"import_without_unnamed_files", Writer::Import, false},
+};
+
+class Kill : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(Kill, AtEachStepLeavesTheBaseWholeAndAtMostOneFileForTheNextWriter) {
+    const KillCase& c = GetParam();
+    TempDir dir;
+    const auto path = dir / "base1.qzb";
+    const std::string old = numbered_base(200);
+    write_whole(path, old);
+    std::string now_new = old;  // what the base holds once a write went through
+    if (c.writer == Writer::Replace) {
+        now_new = old.substr(0, old.find("Question 2?")) + lines({"Changed", "1", "2", "3", "4", "c"}) +
+                  old.substr(old.find("\r\nQuestion 3?"));
+    } else {
+        now_new = imported;
+    }
+    const Step steps[] = {Step::Locked, Step::CreateTemp, Step::Write, Step::Sync,
+                          Step::Link, Step::Rename, Step::SyncDirectory};
+    // 100 crashes, the steps in turn; each writer meets what the one before it left.
+    for (int round = 0; round < 100; ++round) {
+        const Step step = steps[round % std::size(steps)];
+        if (step == Step::Link && !c.unnamed) continue;  // a file named from the start is never linked
+        write_whole(path, old);
+        const faults::Hook named_from_the_start = [](Step s) { return s == Step::Unnamed ? EOPNOTSUPP : 0; };
+        ASSERT_TRUE(killed_at(step, 1, [&] { run_writer(c.writer, path); },
+                              c.unnamed ? faults::Hook{} : named_from_the_start))
+            << "round " << round;
+        const std::string bytes = read_whole(path);
+        EXPECT_TRUE(bytes == old || bytes == now_new) << "round " << round;
+        const auto left = hidden_files(dir.path());
+        EXPECT_LE(left.size(), 1u) << "round " << round;
+        // An unnamed file has no name until just before the rename.
+        if (c.unnamed && step != Step::Rename) {
+            EXPECT_EQ(left.size(), 0u) << "round " << round;
+        }
+    }
+    // The next writer removes what the last crash left.
+    ASSERT_TRUE(append_record(path, added).ok());
+    EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, Kill, ::testing::ValuesIn(kill_cases), case_name);
+
+// What the next writer removes: hidden files of the same base that no living writer holds.
+TEST(StaleFiles, OnlyThoseOfTheSameBaseThatNoWriterHolds) {
+    TempDir dir;
+    const auto path = dir / "base1.qzb";
+    write_whole(path, six);
+    for (const char* name : {".base1.qzb.AbC123", ".base1.qzb.zzzzzz"}) write_whole(dir / name, "left by a crash");
+    const std::vector<std::string> kept = {".base1.qzb.12345", ".base1.qzb.abcdefg", ".base1.qzb.held01",
+                                           ".base1.qzb.link01", ".base1.qzb.sub001", ".base2.qzb.abcdef",
+                                           ".xbase1.qzb.abcdef"};
+    for (const std::string& name : kept) {
+        if (name == ".base1.qzb.link01") std::filesystem::create_symlink("base1.qzb", dir / name);
+        else if (name == ".base1.qzb.sub001") std::filesystem::create_directory(dir / name);
+        else write_whole(dir / name, "not stale");
+    }
+    // A living writer's file: held under its lock.
+    int held = ::open((dir / ".base1.qzb.held01").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    Child other([&] { return append_record(path, added).ok() ? 0 : 1; });
+    EXPECT_EQ(other.finish(), 0);
+    ::close(held);
+    EXPECT_EQ(hidden_files(dir.path()), kept);
+    EXPECT_EQ(read_whole(dir / ".base1.qzb.held01"), "not stale");
+}
+
+// ---- Writers at the same time: one held inside the lock, the other waits for it ----
+
+struct OrderCase {
+    const char* name;
+    Writer first;   // holds the lock
+    Writer second;  // waits, then writes
+    std::string after;
+    ErrorKind second_fails = ErrorKind::NotFound;  // NotFound: the second succeeds
+};
+
+std::ostream& operator<<(std::ostream& os, const OrderCase& c) { return os << c.name; }
+
+const std::string imported_then_added = imported + "\r\n" + added_bytes;
+const OrderCase order_cases[] = {
+    // The append lands in the imported base, not in the file the import replaced.
+    {"import_then_append", Writer::Import, Writer::Append, imported_then_added},
+    {"append_then_import", Writer::Append, Writer::Import, imported},
+    {"change_then_import", Writer::Replace, Writer::Import, imported},
+    // Record 2 is no longer what the change loaded: nothing written.
+    {"import_then_change", Writer::Import, Writer::Replace, imported, ErrorKind::ChangedOnDisk},
+    {"import_then_import", Writer::Import, Writer::Import, imported},
+};
+
+class Order : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(Order, TheSecondWaitsAndSeesWhatTheFirstWrote) {
+    const OrderCase& c = GetParam();
+    TempDir dir;
+    const auto path = dir / "base1.qzb";
+    // The import brings other texts for record 2, so a change loaded before it is stale.
+    write_whole(path, lines({"Question 1?", "A1", "B1", "C1", "D1", "b", "Old 2?", "A2", "B2", "C2", "D2", "c"}));
+    const Record loaded_2 = rec("Old 2?", "A2", "B2", "C2", "D2", "c");
+    auto write = [&](Writer w) {
+        Status s = w == Writer::Replace ? replace_record(path, 2, changed, loaded_2) : run_writer(w, path);
+        return s.ok() ? 0 : kind_code(s);
+    };
+    HeldWriter first([&] { return write(c.first); });
+    ASSERT_TRUE(first.holding());
+    Child second([&] { return write(c.second); });
+    ASSERT_TRUE(wait_for_lock_waiter(path)) << "the second writer did not wait for the lock";
+    EXPECT_EQ(first.release(), 0);
+    EXPECT_EQ(second.finish(), c.second_fails == ErrorKind::NotFound ? 0 : kind_code(c.second_fails));
+    EXPECT_EQ(read_whole(path), c.after);
+    EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, Order, ::testing::ValuesIn(order_cases), case_name);
+
+// ---- A change on a stale load ----
+
+struct StaleCase {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> meanwhile;  // what another writer did since loading
+    bool written;
+};
+
+std::ostream& operator<<(std::ostream& os, const StaleCase& c) { return os << c.name; }
+
+const StaleCase stale_cases[] = {
+    {"nothing", [](const std::filesystem::path&) {}, true},
+    {"a record appended", [](const std::filesystem::path& p) { ASSERT_TRUE(append_record(p, added).ok()); }, true},
+    {"a later record changed", [](const std::filesystem::path& p) { ASSERT_TRUE(replace_record(p, 5, added).ok()); },
+     true},
+    {"the record changed", [](const std::filesystem::path& p) { ASSERT_TRUE(replace_record(p, 3, added).ok()); }, false},
+    {"only its letter changed",
+     [](const std::filesystem::path& p) {
+         Record r = numbered(3);
+         r.fields[5] = "a";
+         ASSERT_TRUE(replace_record(p, 3, r).ok());
+     },
+     false},
+    {"a record before it removed", [](const std::filesystem::path& p) { write_whole(p, numbered_base(6).substr(numbered_base(1).size() + 2)); },
+     false},
+    {"a new base imported", [](const std::filesystem::path& p) { ASSERT_TRUE(write_base(p, lines({"x", "a", "b", "c", "d", "a"})).ok()); },
+     false},
+};
+
+class Stale : public ::testing::TestWithParam<StaleCase> {};
+
+TEST_P(Stale, ChangeWritesOnlyWhereTheRecordIsStillWhatWasLoaded) {
+    const StaleCase& c = GetParam();
+    TempDir dir;
+    const auto path = dir / "base1.qzb";
+    write_whole(path, numbered_base(6));
+    const Record loaded = (*load_base(path, 300))[2];
+    c.meanwhile(path);
+    const std::string before = read_whole(path);
+    Status s = replace_record(path, 3, changed, loaded);
+    if (c.written) {
+        ASSERT_TRUE(s.ok()) << s.error().detail;
+        EXPECT_EQ((*load_base(path, 300))[2], changed);
+    } else {
+        ASSERT_FALSE(s.ok());
+        EXPECT_EQ(s.error().kind, ErrorKind::ChangedOnDisk);
+        EXPECT_EQ(message(s.error()), "File changed on disk");
+        EXPECT_EQ(read_whole(path), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, Stale, ::testing::ValuesIn(stale_cases), [](const auto& p) {
+    std::string n = p.param.name;
+    for (char& ch : n)
+        if (ch == ' ') ch = '_';
+    return n;
+});
+
+// ---- write_base, the import's write ----
+
+TEST(WriteBase, MakesAMissingBaseAndKeepsModeAndLinks) {
+    TempDir dir;
+    const auto path = dir / "base1.qzb";
+    ASSERT_TRUE(write_base(path, imported).ok());
+    EXPECT_EQ(read_whole(path), imported);
+    ::chmod(path.c_str(), 0640);
+    std::filesystem::create_symlink("base1.qzb", dir / "link.qzb");
+    ASSERT_TRUE(write_base(dir / "link.qzb", six).ok());
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.qzb"));
+    EXPECT_EQ(read_whole(path), six);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    std::filesystem::create_directory(dir / "dir.qzb");
+    Status refused = write_base(dir / "dir.qzb", six);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().detail, "it exists and is not a regular file");
+    EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace bases::testing
