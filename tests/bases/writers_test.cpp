@@ -27,21 +27,7 @@ using testing_support::wait_for_lock_waiter;
 const Record added = rec("Q, with a comma", "A", "B", "C", "D", "b");
 const Record changed = rec("Changed", "1", "2", "3", "4", "c");
 
-// A hook that fails each listed step with its errno the first time it is reached; a negative
-// errno fails it every time.
-struct FailSteps {
-    explicit FailSteps(std::map<Step, int> steps) {
-        faults::set_hook([steps](Step s) mutable {
-            auto it = steps.find(s);
-            if (it == steps.end() || it->second == 0) return 0;
-            const int err = it->second < 0 ? -it->second : std::exchange(it->second, 0);
-            return err;
-        });
-    }
-    ~FailSteps() { faults::set_hook(nullptr); }
-    FailSteps(const FailSteps&) = delete;
-    FailSteps& operator=(const FailSteps&) = delete;
-};
+using FailSteps = testing_support::ScopedFaults;
 
 // ---- Injected failures: each writer says truthfully what is on disk ----
 

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "support.h"
 
@@ -46,6 +47,36 @@ int Child::finish() {
     }
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return status_;
+}
+
+ScopedFaults::ScopedFaults(std::map<bases::faults::Step, int> steps) {
+    bases::faults::set_hook([steps](bases::faults::Step s) mutable {
+        auto it = steps.find(s);
+        if (it == steps.end() || it->second == 0) return 0;
+        return it->second < 0 ? -it->second : std::exchange(it->second, 0);
+    });
+}
+
+ScopedFaults::~ScopedFaults() { bases::faults::set_hook(nullptr); }
+
+Gate::Gate() {
+    if (::pipe(fds_) != 0) throw std::runtime_error("pipe failed");
+}
+
+Gate::~Gate() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+}
+
+void Gate::open() {
+    char c = 'o';
+    if (::write(fds_[1], &c, 1) != 1) {
+    }
+}
+
+bool Gate::wait() {
+    char c = 0;
+    return ::read(fds_[0], &c, 1) == 1;
 }
 
 HeldWriter::HeldWriter(const std::function<int()>& writer) {

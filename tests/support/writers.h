@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,30 @@ public:
 private:
     pid_t pid_ = -1;
     int status_ = -1;
+};
+
+// While it lives, each listed step of this process's writers fails with its errno the first
+// time it is reached (a negative errno: every time).
+class ScopedFaults {
+public:
+    explicit ScopedFaults(std::map<bases::faults::Step, int> steps);
+    ~ScopedFaults();
+    ScopedFaults(const ScopedFaults&) = delete;
+    ScopedFaults& operator=(const ScopedFaults&) = delete;
+};
+
+// A one-way signal between processes (a pipe made before the fork): open() lets wait() return.
+class Gate {
+public:
+    Gate();
+    ~Gate();
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+    void open();
+    bool wait();  // false when every writer end closed without opening
+
+private:
+    int fds_[2] = {-1, -1};
 };
 
 // A child running `writer`, held at the first Step::Locked its writes reach: it holds the
