@@ -1,6 +1,7 @@
 #include "writers.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,7 +165,8 @@ std::vector<std::string> hidden_files(const std::filesystem::path& dir) {
     return out;
 }
 
-int run_program(const std::string& program, const std::vector<std::string>& args, std::string* out, std::string* err) {
+int run_program(const std::string& program, const std::vector<std::string>& args, std::string* out, std::string* err,
+                std::uint64_t address_space) {
     const std::string out_file = ".." + std::to_string(::getpid()) + ".out";
     const std::string err_file = ".." + std::to_string(::getpid()) + ".err";
     const std::string dir = std::filesystem::temp_directory_path();
@@ -176,6 +178,10 @@ int run_program(const std::string& program, const std::vector<std::string>& args
         for (auto& a : argv_strings) argv.push_back(a.data());
         argv.push_back(nullptr);
         if (!std::freopen(o.c_str(), "w", stdout) || !std::freopen(e.c_str(), "w", stderr)) return 126;
+        if (address_space) {
+            rlimit limit{address_space, address_space};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) return 125;
+        }
         ::execv(argv[0], argv.data());
         return 127;
     });

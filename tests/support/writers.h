@@ -4,6 +4,7 @@
 // wait for a process that waits for a lock.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -87,8 +88,9 @@ bool killed_at(bases::faults::Step step, int nth, const std::function<void()>& w
 std::vector<std::string> hidden_files(const std::filesystem::path& dir = ".");
 
 // Runs a built program (its path relative to the build directory) with `args` in the current
-// directory; its exit status, with its standard output and error in `out` and `err`.
+// directory, with at most `address_space` bytes of memory where that is not 0; its exit
+// status, with its standard output and error in `out` and `err`.
 int run_program(const std::string& program, const std::vector<std::string>& args, std::string* out = nullptr,
-                std::string* err = nullptr);
+                std::string* err = nullptr, std::uint64_t address_space = 0);
 
 }  // namespace testing_support

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <new>
 #include <optional>
 #include <sstream>
 
@@ -266,7 +267,20 @@ void report(const std::string& name, const Problem& p, std::ostream& err) {
     err << name << ":" << p.pos.line << ":" << p.pos.column << ": error: " << p.message << "\n";
 }
 
+int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostream& err);
+
+// A file too big for the memory qzb may use ends the import with a message, before anything
+// is written.
 int run_import(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+    try {
+        return import_file(o, in, out, err);
+    } catch (const std::bad_alloc&) {
+        err << o.operands[0] << ": error: out of memory: the file does not fit in the memory qzb may use; nothing written\n";
+        return exit_problems;
+    }
+}
+
+int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
     const std::string& path = o.operands[0];
     const bool from_stdin = path == "-";
     const std::string name = from_stdin ? "<stdin>" : path;
