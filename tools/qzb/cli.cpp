@@ -31,7 +31,8 @@ const char* const help_text =
     "  check BASE...          report what stops the programs (errors) and what players\n"
     "                         would notice (warnings), by file, line, record and byte\n"
     "  export BASE            write the base as UTF-8 text (standard output or -o)\n"
-    "  import FILE -o BASE    make a base from a UTF-8 or Windows-1251 text file\n"
+    "  import FILE -o BASE    make a base from a UTF-8, UTF-16 or Windows-1251 text\n"
+    "                         file; nothing is written that check would reject\n"
     "                         (FILE \"-\" reads standard input; give --format then)\n"
     "  list BASE              show the questions, numbered, the correct answer marked\n"
     "  stats BASE...          counts, spread of the correct letters, text lengths\n"
@@ -42,9 +43,10 @@ const char* const help_text =
     "                         (default: by the extension of FILE)\n"
     "  -o, --output FILE      export: write FILE instead of standard output;\n"
     "                         import: the base to write (needed)\n"
-    "  --encoding auto|utf-8|cp1251\n"
-    "                         import: the characters of FILE (default auto: UTF-8\n"
-    "                         where it is valid UTF-8, else Windows-1251)\n"
+    "  --encoding auto|utf-8|utf-16|utf-16le|utf-16be|cp1251\n"
+    "                         import: the characters of FILE (default auto: UTF-16\n"
+    "                         after its byte-order mark, UTF-8 where it is valid\n"
+    "                         UTF-8, else Windows-1251)\n"
     "  --round 1|2|3          check, stats: the game round whose capacity applies\n"
     "                         (default: from the name base1.qzb to base3.qzb)\n"
     "  -h, --help             show this help and exit\n"
@@ -132,7 +134,7 @@ Options parse(const std::vector<std::string>& args) {
             if (!o.format) throw UsageError{"unknown format \"" + *value + "\" (tsv, csv or json)"};
         } else if (name == "encoding") {
             o.encoding = encoding_named(*value);
-            if (!o.encoding) throw UsageError{"unknown encoding \"" + *value + "\" (auto, utf-8 or cp1251)"};
+            if (!o.encoding) throw UsageError{"unknown encoding \"" + *value + "\" (auto, utf-8, utf-16, utf-16le, utf-16be or cp1251)"};
         } else if (name == "output") {
             if (value->empty()) throw UsageError{"the option -o needs a file name"};
             o.output = *value;
@@ -263,8 +265,8 @@ int run_export(const Options& o, std::ostream& out, std::ostream& err) {
     return damaged ? exit_problems : exit_ok;
 }
 
-void report(const std::string& name, const Problem& p, std::ostream& err) {
-    err << name << ":" << p.pos.line << ":" << p.pos.column << ": error: " << p.message << "\n";
+void report(const std::string& name, const Problem& p, std::ostream& err, const char* severity = "error") {
+    err << name << ":" << p.pos.line << ":" << p.pos.column << ": " << severity << ": " << p.message << "\n";
 }
 
 int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostream& err);
@@ -304,19 +306,33 @@ int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostr
     Decoded decoded = decode(bytes, o.encoding.value_or(Encoding::Auto));
     if (decoded.problem) {
         report(name, *decoded.problem, err);
+        err << name << ": error: nothing written\n";
         return exit_problems;
     }
     if (decoded.cp1251 && o.encoding.value_or(Encoding::Auto) == Encoding::Auto)
         err << name << ": note: not UTF-8, read as Windows-1251\n";
     Parsed parsed = parse_source(decoded.text, *format);
+    for (const Problem& p : parsed.warnings) report(name, p, err, "warning");
     for (const Problem& p : parsed.problems) report(name, p, err);
     if (!parsed.problems.empty()) {
         err << name << ": error: nothing written\n";
         return exit_problems;
     }
     Built built = build_base(parsed.records);
+    for (const Problem& p : built.warnings) report(name, p, err, "warning");
     for (const Problem& p : built.problems) report(name, p, err);
     if (!built.problems.empty()) {
+        err << name << ": error: nothing written\n";
+        return exit_problems;
+    }
+    // Nothing is written that qzb check would reject (too few records for the game, say).
+    bool rejected = false;
+    for (const Finding& f : check_base(built.bytes, *o.output, round_of_name(*o.output))) {
+        if (f.severity != Severity::Error) continue;
+        err << *o.output << ": error: the base would not pass qzb check: " << f.message << "\n";
+        rejected = true;
+    }
+    if (rejected) {
         err << name << ": error: nothing written\n";
         return exit_problems;
     }

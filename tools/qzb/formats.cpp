@@ -1,5 +1,6 @@
 #include "tools/qzb/formats.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -75,6 +76,35 @@ Pos position_after(std::u32string_view text) {
     return pos;
 }
 
+
+// UTF-16 of the given byte order, a byte-order mark of that order skipped.
+Decoded decode_utf16(std::string_view bytes, bool big_endian) {
+    Decoded out;
+    out.utf16 = true;
+    auto unit = [&](std::size_t i) {
+        auto hi = static_cast<unsigned char>(bytes[big_endian ? i : i + 1]);
+        auto lo = static_cast<unsigned char>(bytes[big_endian ? i + 1 : i]);
+        return static_cast<char32_t>(hi << 8 | lo);
+    };
+    std::size_t i = 0;
+    if (bytes.size() >= 2 && unit(0) == 0xFEFF) i = 2;
+    for (; i + 1 < bytes.size(); i += 2) {
+        char32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+            out.text.push_back(0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
+            i += 2;
+            continue;
+        }
+        if (u >= 0xD800 && u <= 0xDFFF) {
+            out.problem = Problem{position_after(out.text), "this is not valid UTF-16 (half of a character)"};
+            return out;
+        }
+        out.text.push_back(u);
+    }
+    if (i < bytes.size()) out.problem = Problem{position_after(out.text), "the file ends inside a UTF-16 character"};
+    return out;
+}
+
 class Cursor {
 public:
     explicit Cursor(std::u32string_view text) : text_(text) {}
@@ -144,10 +174,28 @@ std::optional<std::vector<std::size_t>> header_columns(const std::vector<SourceT
     return columns;
 }
 
+bool blank(char32_t c) { return c == ' ' || c == '\t' || c == 0xA0; }
+
+bool blank_text(const SourceText& text) {
+    for (char32_t c : text.chars) {
+        if (!blank(c)) return false;
+    }
+    return true;
+}
+
+// Separators at the end of a line with nothing after them, as spreadsheets write them, beyond
+// `keep` fields.
+void drop_trailing_empty(std::vector<SourceText>& fields, std::size_t keep) {
+    while (fields.size() > keep && fields.back().chars.empty()) fields.pop_back();
+}
+
 // Takes the header and the rows of its fields, reporting others by line.
 void take_rows(std::vector<std::pair<std::size_t, std::vector<SourceText>>>& rows, char32_t separator, Parsed& parsed) {
     std::optional<std::vector<std::size_t>> columns;
-    if (!rows.empty()) columns = header_columns(rows.front().second);
+    if (!rows.empty()) {
+        drop_trailing_empty(rows.front().second, 1);
+        columns = header_columns(rows.front().second);
+    }
     if (!columns) {
         parsed.problems.push_back(
             Problem{Pos{}, "the first line must be the header line \"" + header_text(separator) + "\""});
@@ -156,6 +204,11 @@ void take_rows(std::vector<std::pair<std::size_t, std::vector<SourceText>>>& row
     const std::size_t want = columns->size();
     for (std::size_t r = 1; r < rows.size(); ++r) {
         auto& [line, fields] = rows[r];
+        if (std::all_of(fields.begin(), fields.end(), blank_text)) {
+            parsed.warnings.push_back(Problem{Pos{line, 1}, "a row with no text in any field is skipped"});
+            continue;
+        }
+        drop_trailing_empty(fields, want);
         if (fields.size() != want) {
             std::string message = "this line has " + std::to_string(fields.size()) + " fields, not " +
                                   std::to_string(want) +
@@ -200,20 +253,50 @@ Parsed parse_tsv(std::u32string_view text) {
     return parsed;
 }
 
-// Whether the first line is the header with ';' between its names.
-bool semicolon_header(std::u32string_view line) {
-    std::vector<SourceText> names(1);
-    for (char32_t ch : line) {
-        if (ch == ';') names.emplace_back();
-        else names.back().chars.push_back(ch);
+// The first line's fields with `separator` between them, double quotes taken as CSV takes them.
+std::vector<SourceText> split_line(std::u32string_view line, char32_t separator) {
+    std::vector<SourceText> fields(1);
+    bool quoted = false;
+    bool at_start = true;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char32_t c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back().chars.push_back('"');
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back().chars.push_back(c);
+            }
+        } else if (c == separator) {
+            fields.emplace_back();
+            at_start = true;
+            continue;
+        } else if (c == '"' && at_start) {
+            quoted = true;
+        } else {
+            fields.back().chars.push_back(c);
+        }
+        at_start = false;
     }
-    return header_columns(names).has_value();
+    return fields;
+}
+
+// The separator that makes the first line the header: a tab, a semicolon or a comma.
+char32_t separator_of(std::u32string_view first_line) {
+    for (char32_t separator : {U'\t', U';', U','}) {
+        std::vector<SourceText> names = split_line(first_line, separator);
+        drop_trailing_empty(names, 1);
+        if (header_columns(names)) return separator;
+    }
+    return U',';
 }
 
 Parsed parse_csv(std::u32string_view text) {
     Parsed parsed;
     Cursor c(text);
-    const char32_t separator = semicolon_header(c.first_line()) ? U';' : U',';
+    const char32_t separator = separator_of(c.first_line());
     std::vector<std::pair<std::size_t, std::vector<SourceText>>> rows;
     while (!c.end()) {
         std::size_t line = c.pos().line;
@@ -464,6 +547,62 @@ std::string needs_quotes_because(std::string_view text) {
     return "it ends with a blank";
 }
 
+std::string quoted_text(const std::u32string& chars) { return "\"" + to_utf8(chars) + "\""; }
+
+// What a Cyrillic letter in place of the correct letter may stand for: the Latin letter it looks
+// like, and the one on its key of a Russian keyboard.
+std::string cyrillic_hint(char32_t c) {
+    char32_t lower = (c >= 0x410 && c <= 0x42F) ? c + 0x20 : c;
+    std::string looks, key;
+    if (lower == U'а') looks = "a";
+    if (lower == U'в') looks = "b";
+    if (lower == U'с') looks = "c";
+    if (lower == U'ф') key = "a";
+    if (lower == U'и') key = "b";
+    if (lower == U'с') key = "c";
+    if (lower == U'в') key = "d";
+    if (!looks.empty() && looks == key) return "Latin " + looks + " looks like it and is on its key";
+    std::string hint;
+    if (!looks.empty()) hint = "it looks like Latin " + looks;
+    if (!key.empty()) hint += (hint.empty() ? "Latin " : ", and Latin ") + key + " is on its key";
+    return hint;
+}
+
+// The correct letter a to d of `text`; an upper-case letter and blanks around it are taken with
+// a warning, anything else is refused.
+std::optional<char> correct_letter(const SourceText& text, Built& built) {
+    std::size_t first = 0, last = text.chars.size();
+    while (first < last && blank(text.chars[first])) ++first;
+    while (last > first && blank(text.chars[last - 1])) --last;
+    const Pos at = first < text.at.size() ? text.at[first] : text.start;
+    if (last - first != 1) {
+        std::string what = last == first ? "the correct letter is empty" : "the correct letter " + quoted_text(text.chars) + " is not one letter";
+        built.problems.push_back(Problem{at, what + ": it must be a, b, c or d"});
+        return std::nullopt;
+    }
+    const char32_t c = text.chars[first];
+    std::optional<char> letter;
+    if (c >= 'a' && c <= 'd') letter = static_cast<char>(c);
+    if (c >= 'A' && c <= 'D') {
+        letter = static_cast<char>(c + 32);
+        built.warnings.push_back(Problem{at, "the correct letter \"" + std::string(1, static_cast<char>(c)) +
+                                                 "\" is taken as \"" + std::string(1, *letter) + "\""});
+    }
+    if (!letter) {
+        std::string message = "the correct letter " + quoted_text({c}) + " must be a, b, c or d";
+        if (c >= 0x400 && c <= 0x4FF) {
+            const std::string hint = cyrillic_hint(c);
+            message = "the correct letter " + quoted_text({c}) + " is Cyrillic" + (hint.empty() ? "" : ": " + hint) +
+                      "; write the Latin letter meant (a, b, c or d)";
+        }
+        built.problems.push_back(Problem{at, message});
+        return std::nullopt;
+    }
+    if (first > 0 || last < text.chars.size())
+        built.warnings.push_back(Problem{text.start, "blanks around the correct letter are removed"});
+    return letter;
+}
+
 const char* const field_names[6] = {"question", "answer A", "answer B", "answer C", "answer D", "correct letter"};
 
 }  // namespace
@@ -540,12 +679,22 @@ std::optional<Encoding> encoding_named(std::string_view name) {
     if (n == "utf-8" || n == "utf8") return Encoding::Utf8;
     if (n == "cp1251" || n == "windows-1251") return Encoding::Cp1251;
     if (n == "auto") return Encoding::Auto;
+    if (n == "utf-16" || n == "utf16") return Encoding::Utf16;
+    if (n == "utf-16le" || n == "utf16le") return Encoding::Utf16Le;
+    if (n == "utf-16be" || n == "utf16be") return Encoding::Utf16Be;
     return std::nullopt;
 }
 
 Decoded decode(std::string_view bytes, Encoding encoding) {
     Decoded out;
     const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    const bool le_bom = bytes.substr(0, 2) == "\xFF\xFE";
+    const bool be_bom = bytes.substr(0, 2) == "\xFE\xFF";
+    if (encoding == Encoding::Auto && (le_bom || be_bom)) encoding = Encoding::Utf16;
+    if (encoding == Encoding::Utf16) encoding = be_bom ? Encoding::Utf16Be : Encoding::Utf16Le;
+    if (encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be) {
+        return decode_utf16(bytes, encoding == Encoding::Utf16Be);
+    }
     if (encoding == Encoding::Auto) {
         encoding = Encoding::Utf8;
         if (!bom) {
@@ -615,7 +764,9 @@ Built build_base(const std::vector<SourceRecord>& records) {
     for (const SourceRecord& source : records) {
         bases::Record record;
         bool whole = true;
-        for (std::size_t f = 0; f < 6; ++f) {
+        if (auto letter = correct_letter(source.fields[5], built)) record.fields[5] = std::string(1, *letter);
+        else whole = false;
+        for (std::size_t f = 0; f < 5; ++f) {
             const SourceText& text = source.fields[f];
             std::string& out = record.fields[f];
             for (std::size_t i = 0; i < text.chars.size(); ++i) {

@@ -33,10 +33,12 @@ std::optional<std::size_t> tsv_unholdable(const bases::Record& record);
 // objects with the six keys.
 std::string export_records(const std::vector<bases::Record>& records, Format format);
 
-// --- Import: UTF-8 or Windows-1251 in, the bytes of a base out. ---
+// --- Import: UTF-8, UTF-16 or Windows-1251 in, the bytes of a base out. ---
 
-enum class Encoding { Auto, Utf8, Cp1251 };
-std::optional<Encoding> encoding_named(std::string_view name);  // "utf-8", "utf8", "cp1251", "windows-1251"
+// Utf16: little or big endian by the byte-order mark, little endian without one.
+enum class Encoding { Auto, Utf8, Cp1251, Utf16, Utf16Le, Utf16Be };
+// "auto", "utf-8" ("utf8"), "cp1251" ("windows-1251"), "utf-16", "utf-16le", "utf-16be".
+std::optional<Encoding> encoding_named(std::string_view name);
 
 struct Pos {
     std::size_t line = 1;    // 1-based; a line ends at LF, CR LF or a lone CR
@@ -51,10 +53,12 @@ struct Problem {
 struct Decoded {
     std::u32string text;   // without a byte-order mark
     bool cp1251 = false;   // read as Windows-1251
+    bool utf16 = false;    // read as UTF-16
     std::optional<Problem> problem;
 };
-// Auto: UTF-8 when the file starts with a byte-order mark or is valid UTF-8 throughout,
-// otherwise Windows-1251 (whose Cyrillic text is never valid UTF-8).
+// Auto: UTF-16 when the file starts with its byte-order mark (FF FE little endian, FE FF big
+// endian: the "Unicode text" of spreadsheets), UTF-8 when it starts with its byte-order mark or
+// is valid UTF-8 throughout, otherwise Windows-1251 (whose Cyrillic text is never valid UTF-8).
 Decoded decode(std::string_view bytes, Encoding encoding);
 
 struct SourceText {
@@ -68,19 +72,27 @@ struct SourceRecord {
 struct Parsed {
     std::vector<SourceRecord> records;
     std::vector<Problem> problems;
+    std::vector<Problem> warnings;  // what was taken in another form, by line
 };
-// TSV and CSV need the header line first (CSV also with ';' between the names, which then
-// separates all fields), with a "topic" column anywhere or none; empty lines are skipped. JSON is
-// an array of objects with the six keys and perhaps "topic". The topic is not kept.
+// TSV and CSV need the header line first, with a "topic" column anywhere or none. CSV fields
+// are separated by a comma, a semicolon or a tab, whichever makes the header line (its names
+// quoted or not) the header. Separators at the end of a line with nothing after them are
+// ignored, as spreadsheets add them; empty lines are skipped, and so are rows whose every field
+// is empty or blank (with a warning). JSON is an array of objects with the six keys and perhaps
+// "topic". The topic is not kept.
 Parsed parse_source(std::u32string_view text, Format format);
 
 struct Built {
     std::string bytes;                    // the base
     std::vector<bases::Record> records;   // what it reads back as
-    std::vector<Problem> problems;        // a character code page 866 lacks, a text no base can hold
+    std::vector<Problem> problems;        // a character code page 866 lacks, a text no base can hold, a bad letter
+    std::vector<Problem> warnings;        // a correct letter taken in another form
 };
 // Every text as the editor's append writes it (bases::encode_field: bare where that reads back
 // exactly, else between double quotes), the fields joined by CR LF, nothing after the last letter.
+// A correct letter in upper case or with blanks around it is taken as the lower-case letter,
+// with a warning; any other letter than a to d is refused (a Cyrillic one with the Latin
+// letters it may stand for).
 Built build_base(const std::vector<SourceRecord>& records);
 
 // The bytes of a base holding exactly `records`, or nothing when a text cannot be stored.
