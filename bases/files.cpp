@@ -76,8 +76,7 @@ Error failure(ErrorKind kind, const std::filesystem::path& path, const std::stri
 }
 
 bool means_missing(int err) {
-    return err == ENOENT || err == ENOTDIR || err == ELOOP || err == ENXIO || err == EISDIR ||
-           err == ENODEV;
+    return err == ENOENT || err == ENOTDIR || err == ELOOP || err == ENXIO || err == EISDIR || err == ENODEV;
 }
 
 // A file that is not a regular one (directory, fifo, device) counts as missing and is never
@@ -129,8 +128,7 @@ Result<Opened> open_for_change(const std::filesystem::path& path, int flags) {
         if (!opened) return opened;
         if (int err = lock(opened->fd.get(), LOCK_EX)) return failure(ErrorKind::WriteFailed, path, "lock", err);
         struct stat now {};
-        if (::stat(path.c_str(), &now) == 0 && now.st_dev == opened->st.st_dev &&
-            now.st_ino == opened->st.st_ino) {
+        if (::stat(path.c_str(), &now) == 0 && now.st_dev == opened->st.st_dev && now.st_ino == opened->st.st_ino) {
             if (::fstat(opened->fd.get(), &opened->st) != 0)
                 return failure(ErrorKind::WriteFailed, path, "fstat", errno);
             if (int err = injected(Step::Locked)) return failure(ErrorKind::WriteFailed, path, "lock", err);
@@ -231,8 +229,7 @@ private:
 };
 
 std::string field_name(int f) {
-    static const char* const names[] = {"question", "answer A", "answer B", "answer C", "answer D",
-                                        "correct letter"};
+    static const char* const names[] = {"question", "answer A", "answer B", "answer C", "answer D", "correct letter"};
     return names[f];
 }
 
@@ -261,7 +258,8 @@ Result<Directory> open_directory(const std::filesystem::path& file) {
     dir.path = file.parent_path();
     if (dir.path.empty()) dir.path = ".";
     dir.fd = Fd(::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.fd.valid()) return failure(ErrorKind::WriteFailed, file, "cannot create a file in " + dir.path.string(), errno);
+    if (!dir.fd.valid())
+        return failure(ErrorKind::WriteFailed, file, "cannot create a file in " + dir.path.string(), errno);
     return dir;
 }
 
@@ -332,7 +330,8 @@ Result<NewFile> create_new_file(const Directory& dir, const std::filesystem::pat
         // No unnamed files here (or no /proc): a hidden name from the start.
         for (int attempt = 0; attempt < 100 && !file.fd.valid(); ++attempt) {
             file.name = hidden_name(of);
-            file.fd = Fd(::openat(dir.fd.get(), file.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            file.fd =
+                Fd(::openat(dir.fd.get(), file.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (!file.fd.valid() && errno != EEXIST) return refused(errno);
         }
         if (!file.fd.valid()) return refused(EEXIST);
@@ -361,8 +360,9 @@ int put_in_place(const Directory& dir, NewFile& file, const std::string& target,
     if (!replace) {
         err = injected(Step::Link);
         if (err == 0) {
-            err = file.name.empty() ? link_unnamed(dir, file, target)
-                                    : (::linkat(dir.fd.get(), file.name.c_str(), dir.fd.get(), target.c_str(), 0) == 0 ? 0 : errno);
+            err = file.name.empty()
+                      ? link_unnamed(dir, file, target)
+                      : (::linkat(dir.fd.get(), file.name.c_str(), dir.fd.get(), target.c_str(), 0) == 0 ? 0 : errno);
         }
     } else {
         if (file.name.empty()) {
@@ -493,7 +493,8 @@ Status append_record(const std::filesystem::path& path, const Record& record) {
     if (old_size > at + bytes.size()) bytes += detail::ctrl_z;
     std::string saved;  // the old bytes that are written over (a Ctrl-Z and what follows it)
     if (at < old_size) {
-        if (int err = read_at(fd, saved, static_cast<std::size_t>(std::min<std::uint64_t>(old_size - at, bytes.size())), at))
+        if (int err =
+                read_at(fd, saved, static_cast<std::size_t>(std::min<std::uint64_t>(old_size - at, bytes.size())), at))
             return failure(ErrorKind::ReadFailed, path, "read", err);
     }
 
@@ -502,10 +503,12 @@ Status append_record(const std::filesystem::path& path, const Record& record) {
     if (err == 0) err = sync(fd);
     if (err == 0) return success();
 
-    const bool restored = truncate_to(fd, old_size) == 0 && write_all(fd, saved, at, Step::Restore) == 0 && sync(fd) == 0;
+    const bool restored =
+        truncate_to(fd, old_size) == 0 && write_all(fd, saved, at, Step::Restore) == 0 && sync(fd) == 0;
     Error e{ErrorKind::WriteFailed, path, at,
             std::string("writing failed: ") + std::strerror(err) +
-                (restored ? "; the base is as it was" : "; the base could not be cut back and may hold part of the record")};
+                (restored ? "; the base is as it was"
+                          : "; the base could not be cut back and may hold part of the record")};
     e.restored = restored;
     e.os_error = err;
     return e;
@@ -544,8 +547,7 @@ Status replace(const std::filesystem::path& path, std::size_t number, const Reco
     detail::Scan scan = detail::scan_records(source, number, real);
     if (scan.error) return *scan.error;
     if (scan.count < number) {
-        return Error{ErrorKind::NoSuchRecord, path, 0,
-                     "the base holds " + std::to_string(scan.count) + " records"};
+        return Error{ErrorKind::NoSuchRecord, path, 0, "the base holds " + std::to_string(scan.count) + " records"};
     }
 
     // The record's bytes run from where the reader begins its question to where its letter's
@@ -615,7 +617,8 @@ Status write_base(const std::filesystem::path& path, std::string_view bytes) {
                 continue;  // removed meanwhile
             Error e = opened.error();
             e.path = path;
-            if (e.kind == ErrorKind::NotFound) e = Error{ErrorKind::WriteFailed, path, 0, "it exists and is not a regular file"};
+            if (e.kind == ErrorKind::NotFound)
+                e = Error{ErrorKind::WriteFailed, path, 0, "it exists and is not a regular file"};
             return e;
         }
         remove_stale(*dir, real.filename().string());
@@ -628,14 +631,16 @@ Status write_file_atomically(const std::filesystem::path& path, std::string_view
     const std::filesystem::path real = through_links(path);
     struct stat old {};
     const bool exists = ::stat(real.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) return Error{ErrorKind::WriteFailed, path, 0, "it exists and is not a regular file"};
+    if (exists && !S_ISREG(old.st_mode))
+        return Error{ErrorKind::WriteFailed, path, 0, "it exists and is not a regular file"};
     Result<Directory> dir = open_directory(real);
     if (!dir) {
         Error e = dir.error();
         e.path = path;
         return e;
     }
-    return write_new_file(*dir, real, [&](int out) { return write_bytes(out, bytes); }, exists ? &old : nullptr, true, path);
+    return write_new_file(
+        *dir, real, [&](int out) { return write_bytes(out, bytes); }, exists ? &old : nullptr, true, path);
 }
 
 std::optional<std::uint64_t> start_up_length(const std::filesystem::path& path) {

@@ -56,15 +56,15 @@ Status write_file_atomically(const std::filesystem::path& path, std::string_view
 namespace faults {
 
 enum class Step {
-    Locked,       // the writer holds the base's lock (and checked that it is still the base)
-    CreateTemp,   // the new file beside the base is made
-    Unnamed,      // it is made unnamed; a failure here makes it take a hidden name from the start
-    Write,        // bytes go to the base (append) or to the new file
-    Sync,         // fsync of the base or of the new file
-    Truncate,     // an append that failed cuts the base back
-    Restore,      // an append that failed writes back the bytes it covered
-    Link,         // the new file is given a name (linkat)
-    Rename,       // the new file is renamed over the base
+    Locked,      // the writer holds the base's lock (and checked that it is still the base)
+    CreateTemp,  // the new file beside the base is made
+    Unnamed,     // it is made unnamed; a failure here makes it take a hidden name from the start
+    Write,       // bytes go to the base (append) or to the new file
+    Sync,        // fsync of the base or of the new file
+    Truncate,    // an append that failed cuts the base back
+    Restore,     // an append that failed writes back the bytes it covered
+    Link,        // the new file is given a name (linkat)
+    Rename,      // the new file is renamed over the base
     SyncDirectory,
 };
 

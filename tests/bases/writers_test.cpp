@@ -19,8 +19,8 @@ namespace {
 
 using faults::Step;
 using testing_support::Child;
-using testing_support::hidden_files;
 using testing_support::HeldWriter;
+using testing_support::hidden_files;
 using testing_support::killed_at;
 using testing_support::wait_for_lock_waiter;
 
@@ -37,9 +37,9 @@ struct FaultCase {
     const char* name;
     Writer writer;
     std::map<Step, int> fail;
-    std::string old;                    // the base before (none for ImportNew)
-    bool restored = true;               // what the error says
-    std::optional<std::string> after;   // the base after, where it is not `old`
+    std::string old;                   // the base before (none for ImportNew)
+    bool restored = true;              // what the error says
+    std::optional<std::string> after;  // the base after, where it is not `old`
 };
 
 std::ostream& operator<<(std::ostream& os, const FaultCase& c) { return os << c.name; }
@@ -50,10 +50,13 @@ const std::string imported = numbered_base(8);
 
 Status run_writer(Writer w, const std::filesystem::path& path) {
     switch (w) {
-        case Writer::Append: return append_record(path, added);
-        case Writer::Replace: return replace_record(path, 2, changed, numbered(2));
+        case Writer::Append:
+            return append_record(path, added);
+        case Writer::Replace:
+            return replace_record(path, 2, changed, numbered(2));
         case Writer::Import:
-        case Writer::ImportNew: break;
+        case Writer::ImportNew:
+            break;
     }
     return write_base(path, imported);
 }
@@ -62,23 +65,40 @@ const FaultCase fault_cases[] = {
     {"append_write", Writer::Append, {{Step::Write, EIO}}, six, true, std::nullopt},
     {"append_fsync", Writer::Append, {{Step::Sync, EIO}}, six, true, std::nullopt},
     {"append_fsync_every_time", Writer::Append, {{Step::Sync, -EIO}}, six, false, std::nullopt},
-    {"append_fsync_and_ftruncate", Writer::Append, {{Step::Sync, EIO}, {Step::Truncate, EIO}}, six, false,
+    {"append_fsync_and_ftruncate",
+     Writer::Append,
+     {{Step::Sync, EIO}, {Step::Truncate, EIO}},
+     six,
+     false,
      six + "\r\n" + added_bytes},
     // Over a Ctrl-Z the append covers bytes that the restore must write back.
-    {"append_over_ctrl_z_restore_write", Writer::Append, {{Step::Sync, EIO}, {Step::Restore, EIO}},
-     six + "\x1A" + std::string(100, 'j'), false,
+    {"append_over_ctrl_z_restore_write",
+     Writer::Append,
+     {{Step::Sync, EIO}, {Step::Restore, EIO}},
+     six + "\x1A" + std::string(100, 'j'),
+     false,
      six + "\r\n" + added_bytes + "\x1A" + std::string(101 - 2 - added_bytes.size() - 1, 'j')},
     {"replace_create", Writer::Replace, {{Step::CreateTemp, ENOSPC}}, six, true, std::nullopt},
     {"replace_write", Writer::Replace, {{Step::Write, ENOSPC}}, six, true, std::nullopt},
     {"replace_fsync", Writer::Replace, {{Step::Sync, EIO}}, six, true, std::nullopt},
     {"replace_link", Writer::Replace, {{Step::Link, EIO}}, six, true, std::nullopt},
     {"replace_rename", Writer::Replace, {{Step::Rename, EIO}}, six, true, std::nullopt},
-    {"replace_rename_named_from_the_start", Writer::Replace, {{Step::Unnamed, EOPNOTSUPP}, {Step::Rename, EIO}}, six, true, std::nullopt},
+    {"replace_rename_named_from_the_start",
+     Writer::Replace,
+     {{Step::Unnamed, EOPNOTSUPP}, {Step::Rename, EIO}},
+     six,
+     true,
+     std::nullopt},
     {"import_write", Writer::Import, {{Step::Write, ENOSPC}}, six, true, std::nullopt},
     {"import_fsync", Writer::Import, {{Step::Sync, EIO}}, six, true, std::nullopt},
     {"import_rename", Writer::Import, {{Step::Rename, EXDEV}}, six, true, std::nullopt},
     {"import_new_link", Writer::ImportNew, {{Step::Link, EIO}}, "", true, std::nullopt},
-    {"import_new_link_named_from_the_start", Writer::ImportNew, {{Step::Unnamed, EOPNOTSUPP}, {Step::Link, EIO}}, "", true, std::nullopt},
+    {"import_new_link_named_from_the_start",
+     Writer::ImportNew,
+     {{Step::Unnamed, EOPNOTSUPP}, {Step::Link, EIO}},
+     "",
+     true,
+     std::nullopt},
 };
 
 class Faults : public ::testing::TestWithParam<FaultCase> {};
@@ -149,16 +169,16 @@ TEST_P(Kill, AtEachStepLeavesTheBaseWholeAndAtMostOneFileForTheNextWriter) {
     } else {
         now_new = imported;
     }
-    const Step steps[] = {Step::Locked, Step::CreateTemp, Step::Write, Step::Sync,
-                          Step::Link, Step::Rename, Step::SyncDirectory};
+    const Step steps[] = {Step::Locked, Step::CreateTemp, Step::Write,        Step::Sync,
+                          Step::Link,   Step::Rename,     Step::SyncDirectory};
     // 100 crashes, the steps in turn; each writer meets what the one before it left.
     for (int round = 0; round < 100; ++round) {
         const Step step = steps[round % std::size(steps)];
         if (step == Step::Link && !c.unnamed) continue;  // a file named from the start is never linked
         write_whole(path, old);
         const faults::Hook named_from_the_start = [](Step s) { return s == Step::Unnamed ? EOPNOTSUPP : 0; };
-        ASSERT_TRUE(killed_at(step, 1, [&] { run_writer(c.writer, path); },
-                              c.unnamed ? faults::Hook{} : named_from_the_start))
+        ASSERT_TRUE(killed_at(
+            step, 1, [&] { run_writer(c.writer, path); }, c.unnamed ? faults::Hook{} : named_from_the_start))
             << "round " << round;
         const std::string bytes = read_whole(path);
         EXPECT_TRUE(bytes == old || bytes == now_new) << "round " << round;
@@ -182,13 +202,16 @@ TEST(StaleFiles, OnlyThoseOfTheSameBaseThatNoWriterHolds) {
     const auto path = dir / "base1.qzb";
     write_whole(path, six);
     for (const char* name : {".base1.qzb.AbC123", ".base1.qzb.zzzzzz"}) write_whole(dir / name, "left by a crash");
-    const std::vector<std::string> kept = {".base1.qzb.12345", ".base1.qzb.abcdefg", ".base1.qzb.held01",
-                                           ".base1.qzb.link01", ".base1.qzb.sub001", ".base2.qzb.abcdef",
+    const std::vector<std::string> kept = {".base1.qzb.12345",  ".base1.qzb.abcdefg", ".base1.qzb.held01",
+                                           ".base1.qzb.link01", ".base1.qzb.sub001",  ".base2.qzb.abcdef",
                                            ".xbase1.qzb.abcdef"};
     for (const std::string& name : kept) {
-        if (name == ".base1.qzb.link01") std::filesystem::create_symlink("base1.qzb", dir / name);
-        else if (name == ".base1.qzb.sub001") std::filesystem::create_directory(dir / name);
-        else write_whole(dir / name, "not stale");
+        if (name == ".base1.qzb.link01")
+            std::filesystem::create_symlink("base1.qzb", dir / name);
+        else if (name == ".base1.qzb.sub001")
+            std::filesystem::create_directory(dir / name);
+        else
+            write_whole(dir / name, "not stale");
     }
     // A living writer's file: held under its lock.
     int held = ::open((dir / ".base1.qzb.held01").c_str(), O_RDONLY);
@@ -264,7 +287,8 @@ const StaleCase stale_cases[] = {
     {"a record appended", [](const std::filesystem::path& p) { ASSERT_TRUE(append_record(p, added).ok()); }, true},
     {"a later record changed", [](const std::filesystem::path& p) { ASSERT_TRUE(replace_record(p, 5, added).ok()); },
      true},
-    {"the record changed", [](const std::filesystem::path& p) { ASSERT_TRUE(replace_record(p, 3, added).ok()); }, false},
+    {"the record changed", [](const std::filesystem::path& p) { ASSERT_TRUE(replace_record(p, 3, added).ok()); },
+     false},
     {"only its letter changed",
      [](const std::filesystem::path& p) {
          Record r = numbered(3);
@@ -272,9 +296,13 @@ const StaleCase stale_cases[] = {
          ASSERT_TRUE(replace_record(p, 3, r).ok());
      },
      false},
-    {"a record before it removed", [](const std::filesystem::path& p) { write_whole(p, numbered_base(6).substr(numbered_base(1).size() + 2)); },
+    {"a record before it removed",
+     [](const std::filesystem::path& p) { write_whole(p, numbered_base(6).substr(numbered_base(1).size() + 2)); },
      false},
-    {"a new base imported", [](const std::filesystem::path& p) { ASSERT_TRUE(write_base(p, lines({"x", "a", "b", "c", "d", "a"})).ok()); },
+    {"a new base imported",
+     [](const std::filesystem::path& p) {
+         ASSERT_TRUE(write_base(p, lines({"x", "a", "b", "c", "d", "a"})).ok());
+     },
      false},
 };
 

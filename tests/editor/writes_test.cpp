@@ -51,18 +51,21 @@ Shown edit_and_capture(const std::string& script) {
 
 struct FaultCase {
     std::string name;
-    bool change;                  // the change of question 1, else the append of `plain`
-    std::map<Step, int> fail;     // first time each step is reached
-    std::string note;             // row 30
-    bool unchanged;               // base1.qzb holds exactly its old bytes
+    bool change;               // the change of question 1, else the append of `plain`
+    std::map<Step, int> fail;  // first time each step is reached
+    std::string note;          // row 30
+    bool unchanged;            // base1.qzb holds exactly its old bytes
 };
 
 const FaultCase fault_cases[] = {
     {"append_write", false, {{Step::Write, ENOSPC}}, "Вопрос не сохранен, файл base1.qzb не изменен", true},
     {"append_fsync", false, {{Step::Sync, EIO}}, "Вопрос не сохранен, файл base1.qzb не изменен", true},
     // The append reached the file and could not be cut back: the note must not say "unchanged".
-    {"append_fsync_then_ftruncate", false, {{Step::Sync, EIO}, {Step::Truncate, EIO}},
-     "Вопрос не сохранен: в файле base1.qzb может остаться недописанный вопрос", false},
+    {"append_fsync_then_ftruncate",
+     false,
+     {{Step::Sync, EIO}, {Step::Truncate, EIO}},
+     "Вопрос не сохранен: в файле base1.qzb может остаться недописанный вопрос",
+     false},
     {"change_create", true, {{Step::CreateTemp, ENOSPC}}, "Изменение не сохранено, файл base1.qzb не изменен", true},
     {"change_write", true, {{Step::Write, ENOSPC}}, "Изменение не сохранено, файл base1.qzb не изменен", true},
     {"change_fsync", true, {{Step::Sync, EIO}}, "Изменение не сохранено, файл base1.qzb не изменен", true},
@@ -105,20 +108,24 @@ INSTANTIATE_TEST_SUITE_P(Editor, WriteFaults, ::testing::ValuesIn(fault_cases), 
 
 struct StaleCase {
     std::string name;
-    std::string browse;              // keys in the browser before Enter
+    std::string browse;               // keys in the browser before Enter
     std::function<void()> meanwhile;  // what changed base1.qzb after the editor loaded it
     bool written;
 };
 
 std::string tsv_of(const std::vector<Fields>& records) {
     std::string out = "question\ta\tb\tc\td\tcorrect\n";
-    for (const Fields& r : records) out += r[0] + "\t" + r[1] + "\t" + r[2] + "\t" + r[3] + "\t" + r[4] + "\t" + r[5] + "\n";
+    for (const Fields& r : records)
+        out += r[0] + "\t" + r[1] + "\t" + r[2] + "\t" + r[3] + "\t" + r[4] + "\t" + r[5] + "\n";
     return out;
 }
 
 const StaleCase stale_cases[] = {
     {"another_editor_changed_it", "",
-     [] { ASSERT_TRUE(bases::replace_record("base1.qzb", 1, record({"Иначе", "1", "2", "3", "4", "b"})).ok()); }, false},
+     [] {
+         ASSERT_TRUE(bases::replace_record("base1.qzb", 1, record({"Иначе", "1", "2", "3", "4", "b"})).ok());
+     },
+     false},
     {"qzb_import_replaced_the_base", "",
      [] {
          write_file("new.tsv", tsv_of(testing_support::numbered_records(6, "c", "Новый")));
@@ -127,8 +134,10 @@ const StaleCase stale_cases[] = {
      false},
     // Question 2 is record 1 now: a change by position would overwrite the wrong question.
     {"a_record_before_it_went", keys("Up"),
-     [] { testing_support::write_base("base1.qzb", {testing_support::numbered_records(4)[1],
-                                                    testing_support::numbered_records(4)[2]}); },
+     [] {
+         testing_support::write_base(
+             "base1.qzb", {testing_support::numbered_records(4)[1], testing_support::numbered_records(4)[2]});
+     },
      false},
     {"a_record_was_appended", "", [] { ASSERT_TRUE(bases::append_record("base1.qzb", record(plain)).ok()); }, true},
 };

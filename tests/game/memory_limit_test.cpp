@@ -42,7 +42,8 @@ struct Listing {
 
 Listing listing() {
     Listing l;
-    for (const auto& e : fs::directory_iterator(".")) l.files.emplace_back(e.path().filename(), fs::file_size(e.path()));
+    for (const auto& e : fs::directory_iterator("."))
+        l.files.emplace_back(e.path().filename(), fs::file_size(e.path()));
     std::sort(l.files.begin(), l.files.end());
     return l;
 }
@@ -50,9 +51,9 @@ Listing listing() {
 struct Case {
     const char* name;
     std::vector<std::string> args;
-    int row;                  // where the screen shows the message
-    std::string on_screen;    // that row, trimmed
-    std::string on_stderr;    // a part of standard error
+    int row;                // where the screen shows the message
+    std::string on_screen;  // that row, trimmed
+    std::string on_stderr;  // a part of standard error
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -64,7 +65,8 @@ TEST_P(MemoryLimit, EndsWithAMessageAndStatusOneAndWritesNothing) {
     const Case& c = GetParam();
     TempDir dir;
     write_big_base("base1.qzb");
-    for (const char* other : {"base2.qzb", "base3.qzb"}) testing_support::write_base(other, testing_support::numbered_records(6));
+    for (const char* other : {"base2.qzb", "base3.qzb"})
+        testing_support::write_base(other, testing_support::numbered_records(6));
     testing_support::write_file("script", "key Enter\nscreen\nkey x\n");
     const Listing before = listing();
     std::string out, err;
@@ -88,8 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The game's start-up: the message under the loading line.
         Case{"game", {"zorvo-replay", "script"}, 2, "Out of memory", "zorvo: base1.qzb: Out of memory"},
         // The editor's loading: the failure screen.
-        Case{"editor", {"zorvo-replay", "--editor", "script"}, 29, "  Out of memory", "basedit: base1.qzb: Out of memory"},
-        Case{"qzb_import", {"qzb", "import", "--format", "tsv", "base1.qzb", "-o", "base2.qzb"}, 0, "",
+        Case{"editor",
+             {"zorvo-replay", "--editor", "script"},
+             29,
+             "  Out of memory",
+             "basedit: base1.qzb: Out of memory"},
+        Case{"qzb_import",
+             {"qzb", "import", "--format", "tsv", "base1.qzb", "-o", "base2.qzb"},
+             0,
+             "",
              "base1.qzb: error: out of memory"}),
     [](const auto& p) { return std::string(p.param.name); });
 

@@ -26,8 +26,10 @@ std::u32string code_points(std::string_view utf8) {
 std::string encode(std::string_view utf8, Enc enc) {
     std::string out;
     switch (enc) {
-        case Enc::Utf8: return std::string(utf8);
-        case Enc::Utf8Bom: return "\xEF\xBB\xBF" + std::string(utf8);
+        case Enc::Utf8:
+            return std::string(utf8);
+        case Enc::Utf8Bom:
+            return "\xEF\xBB\xBF" + std::string(utf8);
         case Enc::Cp1251:
             for (char32_t ch : code_points(utf8)) {
                 for (int code = 0; code < 256; ++code) {
@@ -39,7 +41,8 @@ std::string encode(std::string_view utf8, Enc enc) {
             }
             return out;
         case Enc::Utf16LeBom:
-        case Enc::Utf16BeBom: break;
+        case Enc::Utf16BeBom:
+            break;
     }
     const bool be = enc == Enc::Utf16BeBom;
     auto unit = [&](char32_t u) {
@@ -64,10 +67,10 @@ struct Dialect {
     char separator;
     bool quoted_header = false;  // "question";"a";... as some programs write every text
     bool quote_all = false;
-    int trailing = 0;            // separators after the last field of every line
-    bool topic = false;          // a topic column after the six
+    int trailing = 0;    // separators after the last field of every line
+    bool topic = false;  // a topic column after the six
     const char* line_end = "\r\n";
-    bool never_quote = false;    // TSV: no text between double quotes
+    bool never_quote = false;  // TSV: no text between double quotes
 };
 
 // Six records whose texts hold each separator and double quotes, letters b a c d a b.
@@ -80,7 +83,8 @@ std::vector<Texts> questions() {
 }
 
 std::string cell(const std::string& text, const Dialect& d) {
-    const bool quote = !d.never_quote && (d.quote_all || text.find_first_of(std::string(1, d.separator) + "\"\r\n") != std::string::npos);
+    const bool quote = !d.never_quote &&
+                       (d.quote_all || text.find_first_of(std::string(1, d.separator) + "\"\r\n") != std::string::npos);
     if (!quote) return text;
     std::string out = "\"";
     for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -129,7 +133,7 @@ struct SheetCase {
     const char* name;
     Dialect dialect;
     Enc enc;
-    const char* file;    // its name tells the format, or `format` does
+    const char* file;  // its name tells the format, or `format` does
     const char* format = "";
 };
 
@@ -230,55 +234,102 @@ TEST_P(Letters, TakenWithAWarningOrRefusedWithTheirPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Qzb, Letters,
     ::testing::Values(
-        LetterCase{"upper_case", letters_sheet(3, "C"), Enc::Utf8,
-                   {"q.csv:4:16: warning: the correct letter \"C\" is taken as \"c\""}, true},
-        LetterCase{"blank_after", letters_sheet(2, "a "), Enc::Cp1251,
-                   {"q.csv:3:16: warning: blanks around the correct letter are removed"}, true},
-        LetterCase{"blanks_around_upper_case", letters_sheet(5, "  A\t"), Enc::Utf8,
+        LetterCase{"upper_case",
+                   letters_sheet(3, "C"),
+                   Enc::Utf8,
+                   {"q.csv:4:16: warning: the correct letter \"C\" is taken as \"c\""},
+                   true},
+        LetterCase{"blank_after",
+                   letters_sheet(2, "a "),
+                   Enc::Cp1251,
+                   {"q.csv:3:16: warning: blanks around the correct letter are removed"},
+                   true},
+        LetterCase{"blanks_around_upper_case",
+                   letters_sheet(5, "  A\t"),
+                   Enc::Utf8,
                    {"q.csv:6:18: warning: the correct letter \"A\" is taken as \"a\"",
                     "q.csv:6:16: warning: blanks around the correct letter are removed"},
                    true},
-        LetterCase{"blank_rows", letters_sheet(0, "", ";;;;;\r\n ; ;;;;\r\n", 2) + ";;;;;\r\n", Enc::Utf16LeBom,
+        LetterCase{"blank_rows",
+                   letters_sheet(0, "", ";;;;;\r\n ; ;;;;\r\n", 2) + ";;;;;\r\n",
+                   Enc::Utf16LeBom,
                    {"q.csv:4:1: warning: a row with no text in any field is skipped",
                     "q.csv:5:1: warning: a row with no text in any field is skipped",
                     "q.csv:10:1: warning: a row with no text in any field is skipped"},
                    true},
-        LetterCase{"cyrillic_ve", letters_sheet(4, "в"), Enc::Cp1251,
+        LetterCase{"cyrillic_ve",
+                   letters_sheet(4, "в"),
+                   Enc::Cp1251,
                    {"q.csv:5:16: error: the correct letter \"в\" is Cyrillic: it looks like Latin b, and Latin d is on "
                     "its key; write the Latin letter meant (a, b, c or d)"},
                    false},
-        LetterCase{"cyrillic_upper_ve", letters_sheet(4, "В"), Enc::Utf8,
-                   {"q.csv:5:16: error: the correct letter \"В\" is Cyrillic: it looks like Latin b, and Latin d is on"},
+        LetterCase{
+            "cyrillic_upper_ve",
+            letters_sheet(4, "В"),
+            Enc::Utf8,
+            {"q.csv:5:16: error: the correct letter \"В\" is Cyrillic: it looks like Latin b, and Latin d is on"},
+            false},
+        LetterCase{"cyrillic_a",
+                   letters_sheet(1, "а"),
+                   Enc::Utf8,
+                   {"q.csv:2:16: error: the correct letter \"а\" is Cyrillic: it looks like Latin a;"},
                    false},
-        LetterCase{"cyrillic_a", letters_sheet(1, "а"), Enc::Utf8,
-                   {"q.csv:2:16: error: the correct letter \"а\" is Cyrillic: it looks like Latin a;"}, false},
-        LetterCase{"cyrillic_es", letters_sheet(6, "с"), Enc::Utf16BeBom,
-                   {"q.csv:7:16: error: the correct letter \"с\" is Cyrillic: Latin c looks like it and is on its key;"},
+        LetterCase{
+            "cyrillic_es",
+            letters_sheet(6, "с"),
+            Enc::Utf16BeBom,
+            {"q.csv:7:16: error: the correct letter \"с\" is Cyrillic: Latin c looks like it and is on its key;"},
+            false},
+        LetterCase{"cyrillic_ef",
+                   letters_sheet(6, "ф"),
+                   Enc::Cp1251,
+                   {"q.csv:7:16: error: the correct letter \"ф\" is Cyrillic: Latin a is on its key;"},
                    false},
-        LetterCase{"cyrillic_ef", letters_sheet(6, "ф"), Enc::Cp1251,
-                   {"q.csv:7:16: error: the correct letter \"ф\" is Cyrillic: Latin a is on its key;"}, false},
-        LetterCase{"cyrillic_de", letters_sheet(6, "д"), Enc::Utf8,
-                   {"q.csv:7:16: error: the correct letter \"д\" is Cyrillic; write the Latin letter meant"}, false},
-        LetterCase{"letter_e", letters_sheet(2, "e"), Enc::Utf8,
-                   {"q.csv:3:16: error: the correct letter \"e\" must be a, b, c or d"}, false},
-        LetterCase{"digit", letters_sheet(2, "2"), Enc::Utf8,
-                   {"q.csv:3:16: error: the correct letter \"2\" must be a, b, c or d"}, false},
-        LetterCase{"two_letters", letters_sheet(3, "ab"), Enc::Utf8,
-                   {"q.csv:4:16: error: the correct letter \"ab\" is not one letter: it must be a, b, c or d"}, false},
-        LetterCase{"empty", letters_sheet(3, ""), Enc::Utf8,
-                   {"q.csv:4:16: error: the correct letter is empty: it must be a, b, c or d"}, false},
+        LetterCase{"cyrillic_de",
+                   letters_sheet(6, "д"),
+                   Enc::Utf8,
+                   {"q.csv:7:16: error: the correct letter \"д\" is Cyrillic; write the Latin letter meant"},
+                   false},
+        LetterCase{"letter_e",
+                   letters_sheet(2, "e"),
+                   Enc::Utf8,
+                   {"q.csv:3:16: error: the correct letter \"e\" must be a, b, c or d"},
+                   false},
+        LetterCase{"digit",
+                   letters_sheet(2, "2"),
+                   Enc::Utf8,
+                   {"q.csv:3:16: error: the correct letter \"2\" must be a, b, c or d"},
+                   false},
+        LetterCase{"two_letters",
+                   letters_sheet(3, "ab"),
+                   Enc::Utf8,
+                   {"q.csv:4:16: error: the correct letter \"ab\" is not one letter: it must be a, b, c or d"},
+                   false},
+        LetterCase{"empty",
+                   letters_sheet(3, ""),
+                   Enc::Utf8,
+                   {"q.csv:4:16: error: the correct letter is empty: it must be a, b, c or d"},
+                   false},
         // Every bad letter is reported, not only the first.
         LetterCase{"two_bad_letters",
                    [] {
                        std::string text = letters_sheet(2, "в");
                        return text.replace(text.find("D5;a"), 4, "D5;X");
                    }(),
-                   Enc::Utf8, {"q.csv:3:16: error:", "q.csv:6:16: error:"}, false},
-        LetterCase{"five_records", "question;a;b;c;d;correct\r\nQ;A;B;C;D;a\r\nQ2;A;B;C;D;b\r\nQ3;A;B;C;D;c\r\n"
-                                   "Q4;A;B;C;D;d\r\nQ5;A;B;C;D;a\r\n",
-                   Enc::Utf8, {"base1.qzb: error: the base would not pass qzb check: "}, false},
-        LetterCase{"utf16_cut_in_a_character", encode(letters_sheet(0, ""), Enc::Utf16LeBom) + "\x41",
-                   Enc::Utf8, {"q.csv:8:1: error: the file ends inside a UTF-16 character"}, false}),
+                   Enc::Utf8,
+                   {"q.csv:3:16: error:", "q.csv:6:16: error:"},
+                   false},
+        LetterCase{"five_records",
+                   "question;a;b;c;d;correct\r\nQ;A;B;C;D;a\r\nQ2;A;B;C;D;b\r\nQ3;A;B;C;D;c\r\n"
+                   "Q4;A;B;C;D;d\r\nQ5;A;B;C;D;a\r\n",
+                   Enc::Utf8,
+                   {"base1.qzb: error: the base would not pass qzb check: "},
+                   false},
+        LetterCase{"utf16_cut_in_a_character",
+                   encode(letters_sheet(0, ""), Enc::Utf16LeBom) + "\x41",
+                   Enc::Utf8,
+                   {"q.csv:8:1: error: the file ends inside a UTF-16 character"},
+                   false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Sheets, EncodingNamedOnTheCommandLine) {
@@ -288,7 +339,8 @@ TEST(Sheets, EncodingNamedOnTheCommandLine) {
     write(dir.file("q.csv"), le);
     std::istringstream in;
     std::ostringstream out, err;
-    ASSERT_EQ(qzb::run({"import", dir.file("q.csv"), "--encoding", "utf-16le", "-o", dir.file("b.qzb")}, in, out, err), 0)
+    ASSERT_EQ(qzb::run({"import", dir.file("q.csv"), "--encoding", "utf-16le", "-o", dir.file("b.qzb")}, in, out, err),
+              0)
         << err.str();
     EXPECT_EQ(read(dir.file("b.qzb")), base(questions()));
     write(dir.file("q.csv"), encode(text, Enc::Utf16BeBom).substr(2));
