@@ -3,11 +3,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -125,8 +127,12 @@ int HeldWriter::release() {
 bool wait_for_lock_waiter(const std::filesystem::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
-    // A line of a waiter: "3: -> FLOCK  ADVISORY  WRITE 1234 fd:01:5678 0 EOF".
-    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    // A line of a waiter: "3: -> FLOCK  ADVISORY  WRITE 1234 fe:01:5678 0 EOF" (the device's
+    // major and minor number in hexadecimal, the inode).
+    char id[64];
+    std::snprintf(id, sizeof id, " %02x:%02x:%ju ", major(st.st_dev), minor(st.st_dev),
+                  static_cast<std::uintmax_t>(st.st_ino));
+    const std::string inode = id;
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (std::chrono::steady_clock::now() < until) {
         std::ifstream locks("/proc/locks");
