@@ -247,9 +247,19 @@ INSTANTIATE_TEST_SUITE_P(
         LetterCase{"blanks_around_upper_case",
                    letters_sheet(5, "  A\t"),
                    Enc::Utf8,
-                   {"q.csv:6:18: warning: the correct letter \"A\" is taken as \"a\"",
-                    "q.csv:6:16: warning: blanks around the correct letter are removed"},
+                   {"q.csv:6:16: warning: blanks around the correct letter are removed",
+                    "q.csv:6:18: warning: the correct letter \"A\" is taken as \"a\""},
                    true},
+        // Messages come in the order of their lines, whichever step found them.
+        LetterCase{"blank_row_then_upper_case_then_cyrillic",
+                   [] {
+                       std::string text = letters_sheet(2, "B", ";;;;;\r\n", 1);
+                       return text.replace(text.find("D5;a"), 4, "D5;в");
+                   }(),
+                   Enc::Cp1251,
+                   {"q.csv:3:1: warning: a row with no text", "q.csv:4:16: warning: the correct letter \"B\"",
+                    "q.csv:7:16: error: the correct letter \"в\" is Cyrillic"},
+                   false},
         LetterCase{"blank_rows",
                    letters_sheet(0, "", ";;;;;\r\n ; ;;;;\r\n", 2) + ";;;;;\r\n",
                    Enc::Utf16LeBom,

@@ -269,6 +269,18 @@ void report(const std::string& name, const Problem& p, std::ostream& err, const 
     err << name << ":" << p.pos.line << ":" << p.pos.column << ": " << severity << ": " << p.message << "\n";
 }
 
+// Warnings and errors by their place in the file.
+void report_in_order(const std::string& name, const std::vector<Problem>& warnings, const std::vector<Problem>& errors,
+                     std::ostream& err) {
+    std::vector<std::pair<const Problem*, const char*>> all;
+    for (const Problem& p : warnings) all.emplace_back(&p, "warning");
+    for (const Problem& p : errors) all.emplace_back(&p, "error");
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.first->pos.line, a.first->pos.column) < std::pair(b.first->pos.line, b.first->pos.column);
+    });
+    for (const auto& [p, severity] : all) report(name, *p, err, severity);
+}
+
 int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostream& err);
 
 // A file too big for the memory qzb may use ends the import with a message, before anything
@@ -312,15 +324,14 @@ int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostr
     if (decoded.cp1251 && o.encoding.value_or(Encoding::Auto) == Encoding::Auto)
         err << name << ": note: not UTF-8, read as Windows-1251\n";
     Parsed parsed = parse_source(decoded.text, *format);
-    for (const Problem& p : parsed.warnings) report(name, p, err, "warning");
-    for (const Problem& p : parsed.problems) report(name, p, err);
     if (!parsed.problems.empty()) {
+        report_in_order(name, parsed.warnings, parsed.problems, err);
         err << name << ": error: nothing written\n";
         return exit_problems;
     }
     Built built = build_base(parsed.records);
-    for (const Problem& p : built.warnings) report(name, p, err, "warning");
-    for (const Problem& p : built.problems) report(name, p, err);
+    parsed.warnings.insert(parsed.warnings.end(), built.warnings.begin(), built.warnings.end());
+    report_in_order(name, parsed.warnings, built.problems, err);
     if (!built.problems.empty()) {
         err << name << ": error: nothing written\n";
         return exit_problems;
