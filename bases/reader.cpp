@@ -19,10 +19,33 @@ Source::Source(std::string_view bytes, std::size_t chunk)
     : memory_(bytes), chunk_size_(std::max<std::size_t>(chunk, 1)), size_hint_(bytes.size()) {}
 
 void Source::refill() {
+    if (count_lines_) count_lines_to(chunk_.size());
+    counted_ = 0;
+    if (done_) {
+        chunk_start_ += chunk_.size();
+        chunk_ = {};
+        pos_ = 0;
+        return;
+    }
+    if (!read_more()) {
+        done_ = true;
+        return;
+    }
+    // Nothing after the first Ctrl-Z is read.
+    if (const void* z = std::memchr(chunk_.data(), ctrl_z, chunk_.size())) {
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(z) - chunk_.data());
+        after_ctrl_z_ = chunk_.substr(at + 1);
+        chunk_ = chunk_.substr(0, at);
+        ctrl_z_ = true;
+        done_ = true;
+    }
+}
+
+// The next chunk after the current one; false at the end of the bytes or on a read error.
+bool Source::read_more() {
     chunk_start_ += chunk_.size();
     chunk_ = {};
     pos_ = 0;
-    if (done_) return;
     if (fd_ < 0) {
         std::size_t n = std::min(chunk_size_, memory_.size());
         chunk_ = memory_.substr(0, n);
@@ -34,20 +57,33 @@ void Source::refill() {
         } while (n < 0 && errno == EINTR);
         if (n < 0) {
             error_ = errno;
-            done_ = true;
-            return;
+            return false;
         }
         chunk_ = std::string_view(buffer_.data(), static_cast<std::size_t>(n));
     }
-    if (chunk_.empty()) {
-        done_ = true;
-        return;
+    return !chunk_.empty();
+}
+
+// A line ends at an LF, or at a CR not followed by an LF; a CR at the end of what is counted
+// waits for the next byte.
+void Source::count_lines_to(std::size_t to) {
+    const char* p = chunk_.data();
+    std::uint64_t ends = 0;
+    bool cr = pending_cr_;
+    for (std::size_t i = counted_; i < to; ++i) {
+        const bool lf = p[i] == '\n';
+        ends += static_cast<std::uint64_t>(lf | (cr & !lf));
+        cr = p[i] == '\r';
     }
-    // Nothing after the first Ctrl-Z is read.
-    if (const void* z = std::memchr(chunk_.data(), ctrl_z, chunk_.size())) {
-        chunk_ = chunk_.substr(0, static_cast<std::size_t>(static_cast<const char*>(z) - chunk_.data()));
-        done_ = true;
-    }
+    lines_ += ends;
+    pending_cr_ = cr;
+    counted_ = std::max(counted_, to);
+}
+
+std::uint64_t Source::line() {
+    count_lines_to(pos_);
+    if (!pending_cr_) return lines_;
+    return lines_ + (peek() == '\n' ? 0 : 1);
 }
 
 namespace {
@@ -81,16 +117,6 @@ inline std::size_t run_fast(const char* p, std::size_t n) {
 #else
 inline std::size_t run_fast(const char* p, std::size_t n) { return run_bytewise(p, n); }
 #endif
-
-void skip_blanks(Source& s) {
-    for (;;) {
-        std::string_view v = s.available();
-        std::size_t i = 0;
-        while (i < v.size() && v[i] == ' ') ++i;
-        s.consume(i);
-        if (i < v.size() || v.empty()) return;
-    }
-}
 
 // After a CR that ends a field, an LF right after it belongs to the same line break.
 void consume_cr(Source& s) {
@@ -143,8 +169,8 @@ FieldEnd read_quoted(Source& s, std::string* out) {
     end.term = s.offset();
     switch (s.peek()) {
         case -1: end.ending = Ending::EndAfterQuote; break;
-        case ',': s.next(); end.ending = Ending::Terminator; break;
-        case '\r': consume_cr(s); end.ending = Ending::Terminator; break;
+        case ',': s.next(); end.ending = Ending::Comma; break;
+        case '\r': consume_cr(s); end.ending = Ending::LineBreak; break;
         default: end.ending = Ending::None; break;
     }
     return end;
@@ -163,7 +189,7 @@ bool skip_lf_run(Source& s) {
     }
 }
 
-FieldEnd read_bare(Source& s, std::string* out) {
+FieldEnd read_bare(Source& s, std::string* out, std::optional<std::uint64_t>* first_dropped_lf) {
     FieldEnd end;
     end.ending = Ending::EndBare;
     for (;;) {
@@ -179,11 +205,12 @@ FieldEnd read_bare(Source& s, std::string* out) {
             end.term = s.offset();
             if (c == ',') s.next();
             else consume_cr(s);
-            end.ending = Ending::Terminator;
+            end.ending = c == ',' ? Ending::Comma : Ending::LineBreak;
             if (out) trim_end(*out);
             return end;
         }
         if (c == '\n') {
+            if (first_dropped_lf && !*first_dropped_lf) *first_dropped_lf = s.offset();
             if (!skip_lf_run(s)) {
                 end.ending = Ending::EndLfRun;
                 break;
@@ -235,10 +262,21 @@ Error read_error(const std::filesystem::path& path, const Source& s) {
 std::size_t bare_run(std::string_view bytes) { return run_fast(bytes.data(), bytes.size()); }
 std::size_t bare_run_bytewise(std::string_view bytes) { return run_bytewise(bytes.data(), bytes.size()); }
 
+void skip_blanks(Source& s) {
+    for (;;) {
+        std::string_view v = s.available();
+        std::size_t i = 0;
+        while (i < v.size() && v[i] == ' ') ++i;
+        s.consume(i);
+        if (i < v.size() || v.empty()) return;
+    }
+}
+
 namespace {
 
 // Any field, from where it starts (blanks before it included).
-[[gnu::noinline]] FieldEnd read_field_slowly(Source& s, std::string* out) {
+[[gnu::noinline]] FieldEnd read_field_slowly(Source& s, std::string* out,
+                                             std::optional<std::uint64_t>* first_dropped_lf) {
     skip_blanks(s);
     int c = s.peek();
     if (c == -1) {
@@ -247,12 +285,12 @@ namespace {
         end.term = s.offset();
         return end;
     }
-    return c == '"' ? read_quoted(s, out) : read_bare(s, out);
+    return c == '"' ? read_quoted(s, out) : read_bare(s, out, first_dropped_lf);
 }
 
 }  // namespace
 
-FieldEnd read_field(Source& s, std::string* out) {
+FieldEnd read_field(Source& s, std::string* out, std::optional<std::uint64_t>* first_dropped_lf) {
     if (out) out->clear();
     // Most fields are bare and lie with their line break (or comma) inside the chunk at hand:
     // read at once. Any other field is read by the general path from where it starts.
@@ -265,6 +303,7 @@ FieldEnd read_field(Source& s, std::string* out) {
             const std::size_t j = i + run_fast(v.data() + i, n - i);
             if (j + 1 < n && (v[j] == ',' || v[j] == '\r')) {
                 FieldEnd end;
+                end.ending = v[j] == ',' ? Ending::Comma : Ending::LineBreak;
                 end.term = s.offset() + j;
                 if (out) keep_piece(*out, v.substr(i, j - i), true);
                 s.consume(j + 1 + (v[j] == '\r' && v[j + 1] == '\n' ? 1 : 0));
@@ -272,7 +311,7 @@ FieldEnd read_field(Source& s, std::string* out) {
             }
         }
     }
-    return read_field_slowly(s, out);
+    return read_field_slowly(s, out, first_dropped_lf);
 }
 
 Result<std::vector<Record>> read_records(Source& s, std::size_t capacity,
@@ -328,7 +367,8 @@ Scan scan_records(Source& s, std::uint64_t stop_at, const std::filesystem::path&
 std::string_view closing_for(const Scan& scan) {
     if (scan.count == 0) return "";
     switch (scan.last.ending) {
-        case Ending::Terminator: return "";
+        case Ending::Comma: return "";
+        case Ending::LineBreak: return "";
         case Ending::None: return "\r\n";
         case Ending::EndBare: return "\r\n";
         case Ending::EndAfterQuote: return "\r\n";

@@ -1,6 +1,7 @@
 #pragma once
-// The field reader shared by loading, appending and rewriting. Internal to the bases library
-// (and its tests and fuzz targets): the programs use bases.h.
+// The field reader shared by loading, appending, rewriting and the placed reading of
+// record_reader.h. Internal to the bases library (and its tests, fuzz targets and benchmarks):
+// the programs use bases.h, the tools record_reader.h.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,10 +9,12 @@
 #include <vector>
 
 #include "bases/bases.h"
+#include "bases/record_reader.h"
 
 namespace bases::detail {
 
 inline constexpr char ctrl_z = 26;
+using bases::Ending;
 
 // The bytes of a base as the readers see them: from the start up to the last byte or the
 // first Ctrl-Z, whichever comes first. Streams a file in chunks, so memory stays bounded by
@@ -24,6 +27,17 @@ public:
     explicit Source(std::string_view bytes, std::size_t chunk = SIZE_MAX);
 
     std::uint64_t size_hint() const { return size_hint_; }
+
+    // Line numbers for the placed reading (off by default, so loading pays nothing for them):
+    // once on, line() is the 1-based line of the next byte, a line ending at CR LF, a lone CR
+    // or a lone LF. Turn it on before the first byte is read.
+    void count_lines() { count_lines_ = true; }
+    std::uint64_t line();
+    // Whether a Ctrl-Z ended the bytes (valid once the end was met), and the bytes after it,
+    // which the readers never see, handed to `each` a piece at a time (once, after the end).
+    bool ended_at_ctrl_z() const { return ctrl_z_; }
+    template <class Each>
+    void read_past_end(Each each);
 
     // The bytes from the current position to the end of the current chunk; empty only at
     // the end (or after a read error).
@@ -45,6 +59,8 @@ public:
 
 private:
     void refill();
+    bool read_more();
+    void count_lines_to(std::size_t to);
 
     int fd_ = -1;
     std::string_view memory_;
@@ -56,26 +72,36 @@ private:
     std::uint64_t size_hint_ = 0;
     bool done_ = false;  // the end (last byte, Ctrl-Z) or an error was met
     int error_ = 0;
+    bool ctrl_z_ = false;
+    std::string_view after_ctrl_z_;  // the rest of the chunk the Ctrl-Z was found in
+    bool count_lines_ = false;
+    std::uint64_t lines_ = 1;   // lines ended before chunk_[counted_], plus one
+    std::size_t counted_ = 0;
+    bool pending_cr_ = false;   // the last byte counted is a CR, whose LF may follow
 };
 
-// How a field ended.
-enum class Ending {
-    Terminator,     // a comma, or a CR with the LF after it, was consumed; `term` is its offset
-    None,           // after a closing quote something else follows and starts the next field
-    EndBare,        // the end of the bytes inside a bare field
-    EndLfRun,       // the end inside a bare field's dropped run of LF and CR bytes
-    EndAfterQuote,  // the end after a closing quote (and blanks)
-    EndInQuote,     // the end inside quotes, with no closing quote
-};
+template <class Each>
+void Source::read_past_end(Each each) {
+    if (!ctrl_z_) return;
+    if (!after_ctrl_z_.empty()) each(after_ctrl_z_);
+    after_ctrl_z_ = {};
+    while (read_more()) each(chunk_);
+    chunk_ = {};
+    pos_ = 0;
+}
 
 struct FieldEnd {
     bool past_end = false;    // no first character: the field starts at the end
-    Ending ending = Ending::Terminator;
+    Ending ending = Ending::LineBreak;
     std::uint64_t term = 0;   // where the terminator starts, or where reading stopped
 };
 
-// Reads one field; its text goes to `out` (cleared first) unless `out` is null.
-FieldEnd read_field(Source& source, std::string* out);
+// Reads one field; its text goes to `out` (cleared first) unless `out` is null. Where a bare
+// field drops a line feed, `first_dropped_lf` (unless null) gets the offset of the first.
+FieldEnd read_field(Source& source, std::string* out, std::optional<std::uint64_t>* first_dropped_lf = nullptr);
+
+// Skips the blanks before a field, as read_field does first.
+void skip_blanks(Source& source);
 
 // The length of the run of ordinary text at the start of `bytes`: up to its first comma, CR,
 // LF or NUL, or all of it. The reader finds the end of a bare field with this, 16 bytes at a

@@ -10,7 +10,7 @@ duration=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZORVO_FUZZ_BUILD:-$root/build-fuzz}
 regressions=$root/tests/bases/regressions
-targets=(fuzz_reader fuzz_append fuzz_replace)
+targets=(fuzz_reader fuzz_scan fuzz_append fuzz_replace)
 
 if ! command -v clang++ >/dev/null; then
     echo "fuzz/run.sh needs clang++ (apt-get install clang)" >&2

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "bases_support.h"
+#include "placed_properties.h"
 
 namespace bases::testing {
 namespace {
@@ -16,6 +17,7 @@ TEST_P(StoredInputs, KeepTheProperties) {
         const std::string bytes = read_whole(entry.path());
         SCOPED_TRACE(entry.path().filename().string());
         EXPECT_EQ(properties::check_reader(bytes), "");
+        EXPECT_EQ(properties::check_placed_reading(bytes), "");
         const properties::Case c = properties::decode_case(bytes);
         EXPECT_EQ(properties::check_reader(c.base), "");
         EXPECT_EQ(properties::check_append(dir / "base1.qzb", c.base, c.record), "");
