@@ -178,7 +178,7 @@ Screen show_failure(Services& s, EditorState& e) {
     std::fprintf(stderr, "basedit: %s: %s", error.path.string().c_str(), message.c_str());
     if (!error.detail.empty()) std::fprintf(stderr, " (%s)", error.detail.c_str());
     if (!e.failure_note.empty() && e.failure_note != error.path.string())
-        std::fprintf(stderr, ": %s", screen::cp866_to_utf8(e.failure_note).c_str());
+        std::fprintf(stderr, ": %s", screen::cp866_to_utf8(e.failure_note, screen::Controls::AsGlyphs).c_str());
     std::fprintf(stderr, "\n");
 
     for (int row = note_row - 1; row <= note_row + 1; ++row) print_at(s, row, 3, text::blanks(76));

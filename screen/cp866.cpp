@@ -43,13 +43,21 @@ constexpr std::array<char32_t, 256> shown = {
 
 }  // namespace
 
+char32_t cp866_to_unicode(std::uint8_t code, Controls controls) {
+    if (controls == Controls::AsCodes && (code < 32 || code == 127)) return code;
+    return shown[code];
+}
+
 char32_t cp866_to_unicode(std::uint8_t code) { return shown[code]; }
 
-std::optional<std::uint8_t> unicode_to_cp866(char32_t ch) {
+std::optional<std::uint8_t> unicode_to_cp866(char32_t ch) { return unicode_to_cp866(ch, Controls::AsGlyphs); }
+
+std::optional<std::uint8_t> unicode_to_cp866(char32_t ch, Controls controls) {
     if (ch < 0x80) return static_cast<std::uint8_t>(ch);
     if (ch >= 0x410 && ch <= 0x43F) return static_cast<std::uint8_t>(0x80 + (ch - 0x410));
     if (ch >= 0x440 && ch <= 0x44F) return static_cast<std::uint8_t>(0xE0 + (ch - 0x440));
-    for (int code = 1; code < 0x100; ++code)
+    const int first = controls == Controls::AsGlyphs ? 1 : 0x80;
+    for (int code = first; code < 0x100; ++code)
         if (shown[static_cast<std::size_t>(code)] == ch) return static_cast<std::uint8_t>(code);
     return std::nullopt;
 }
@@ -105,10 +113,10 @@ std::optional<char32_t> next_utf8(std::string_view text, std::size_t& pos) {
     return ch;
 }
 
-std::string cp866_to_utf8(std::string_view text) {
+std::string cp866_to_utf8(std::string_view text, Controls controls) {
     std::string out;
     out.reserve(text.size() * 2);
-    for (char c : text) append_utf8(out, shown[static_cast<unsigned char>(c)]);
+    for (char c : text) append_utf8(out, cp866_to_unicode(static_cast<unsigned char>(c), controls));
     return out;
 }
 

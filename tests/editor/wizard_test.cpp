@@ -144,7 +144,7 @@ TEST_P(TypedTexts, ReadBackExactly) {
     EXPECT_EQ(trimmed(run.last, 5), "                ║                 Редактор баз                 ║");
     const auto records = load(1);
     ASSERT_EQ(records.size(), 5u);
-    EXPECT_EQ(screen::cp866_to_utf8(records[4].question()), c.stored);
+    EXPECT_EQ(screen::cp866_to_utf8(records[4].question(), screen::Controls::AsGlyphs), c.stored);
     Fields expected = plain;
     expected[0] = c.stored;
     EXPECT_EQ(records[4], record(expected));

@@ -48,6 +48,22 @@ bool is_error(Check c) {
     return c == Check::DamagedTail || c == Check::BlankTail || c == Check::BadLetter || c == Check::TooFew;
 }
 
+// `n` questions whose answers are four numbers with a unit, the right one at `right` (0 to 3)
+// in the order of the values; the letters turn so that the values stand in another order in
+// each record.
+std::vector<Texts> numeric(std::size_t n, const std::function<int(std::size_t)>& right) {
+    std::vector<Texts> out;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string k = std::to_string(i + 1);
+        Texts t{"Сколько километров до города " + k + "?", "", "", "", "", ""};
+        const std::size_t rotate = i % 4;
+        for (std::size_t v = 0; v < 4; ++v) t[1 + (v + rotate) % 4] = std::to_string((v + 1) * 100 + i) + " км";
+        t[5] = std::string(1, static_cast<char>('a' + (static_cast<std::size_t>(right(i)) + rotate) % 4));
+        out.push_back(t);
+    }
+    return out;
+}
+
 std::vector<Case> cases() {
     const std::string good = base(six());
     return {
@@ -82,6 +98,15 @@ std::vector<Case> cases() {
         {"duplicate: ё and е", Check::Duplicate, true,
          with([](auto& t) { t[0][0] = "Что такое ёж?"; t[5][0] = "Что такое еж?"; })},
         {"duplicate: different questions", Check::Duplicate, false, good},
+        {"near duplicate: the words in another order", Check::NearDuplicate, true,
+         with([](auto& t) { t[5][0] = "В високосном году сколько дней?"; })},
+        {"near duplicate: one word more", Check::NearDuplicate, true,
+         with([](auto& t) { t[5][0] = "Какая планета находится ближе всего к солнцу"; })},
+        {"near duplicate: one word in five different", Check::NearDuplicate, false,
+         with([](auto& t) { t[5][0] = "Сколько ног у жука?"; })},
+        {"near duplicate: an exact duplicate is only that", Check::NearDuplicate, false,
+         with([](auto& t) { t[5][0] = "Столица Франции?"; })},
+        {"near duplicate: none among sound records", Check::NearDuplicate, false, base(many(300))},
         {"same answers: case and a full stop differ", Check::SameAnswers, true,
          with([](auto& t) { t[1][3] = "париж."; })},
         {"same answers: 1,5 and 15 differ", Check::SameAnswers, false,
@@ -98,6 +123,16 @@ std::vector<Case> cases() {
         {"uneven: every letter a", Check::UnevenLetters, true,
          with([](auto& t) { for (auto& r : t) r[5] = "a"; })},
         {"uneven: 2 2 1 1", Check::UnevenLetters, false, good},
+        {"numbers: the right one never the smallest or largest", Check::ExtremeNumbers, true,
+         base(numeric(12, [](std::size_t i) { return 1 + static_cast<int>(i % 2); }))},
+        {"numbers: the right one always the smallest or largest", Check::ExtremeNumbers, true,
+         base(numeric(16, [](std::size_t i) { return i % 2 ? 0 : 3; }))},
+        {"numbers: half at the ends", Check::ExtremeNumbers, false,
+         base(numeric(12, [](std::size_t i) { return static_cast<int>(i % 4); }))},
+        {"numbers: 4 of 16 at the ends is within chance", Check::ExtremeNumbers, false,
+         base(numeric(16, [](std::size_t i) { return i % 4 == 0 ? 0 : 2; }))},
+        {"numbers: too few to tell", Check::ExtremeNumbers, false,
+         base(numeric(9, [](std::size_t) { return 1; }))},
         {"empty: answer C", Check::EmptyText, true, with([](auto& t) { t[3][3] = ""; })},
         {"empty: an empty line as the question", Check::EmptyText, true,
          cp("\r\nа\r\nб\r\nв\r\nг\r\na\r\n") + good},
@@ -152,8 +187,7 @@ TEST(Check, ReportsRecordLineAndByte) {
     auto findings = qzb::check_base(bytes, "base1.qzb", 1);
     ASSERT_EQ(findings.size(), 1u);
     std::size_t offset = bytes.find("\r\nx") + 2;
-    qzb::Lines lines(bytes);
-    EXPECT_EQ(qzb::format_finding("base1.qzb", lines, findings[0]),
+    EXPECT_EQ(qzb::format_finding("base1.qzb", findings[0]),
               "base1.qzb:18: record 3 (byte " + std::to_string(offset) +
                   "): error: the correct letter is \"x\": it must be a, b, c or d, or the game never accepts an "
                   "answer to this question");
@@ -211,6 +245,57 @@ TEST(Check, DuplicatesAcrossBasesOfOneRun) {
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(findings[0].check, Check::Duplicate);
     EXPECT_NE(findings[0].message.find("base1.qzb record 6 (line 31)"), std::string::npos) << findings[0].message;
+}
+
+TEST(Check, NearDuplicatesAcrossBasesOfOneRunWithTheirLine) {
+    qzb::SeenQuestions seen;
+    EXPECT_TRUE(qzb::check_base(base(six()), "base1.qzb", 1, &seen).empty());
+    auto second = many(6);
+    second[3][0] = "Столицей Франции является какой город?";
+    second[4][0] = "Франции столица?";
+    auto findings = qzb::check_base(base(second), "base2.qzb", 2, &seen);
+    std::vector<std::string> messages;
+    for (const qzb::Finding& f : findings) messages.push_back(qzb::format_finding("base2.qzb", f));
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+    EXPECT_EQ(findings[0].check, Check::NearDuplicate);
+    EXPECT_EQ(findings[0].record, 5u);
+    EXPECT_EQ(findings[0].line, 25u);
+    EXPECT_NE(messages[0].find("much the same question as base1.qzb record 2 (line 7): 2 of the 2 words"),
+              std::string::npos) << messages[0];
+}
+
+TEST(Check, NumbersAsAnswers) {
+    struct Row {
+        std::array<const char*, 4> answers;
+        char letter;
+        std::optional<bool> extreme;
+    };
+    const Row rows[] = {
+        {{"10", "20", "30", "40"}, 'a', true},
+        {{"10", "20", "30", "40"}, 'd', true},
+        {{"10", "20", "30", "40"}, 'b', false},
+        {{"1 000 км", "2 500 км", "900 км", "12 000 км"}, 'a', false},
+        {{"1 000 км", "2 500 км", "900 км", "12 000 км"}, 'c', true},
+        {{"-273,15 °C", "0 °C", "100 °C", "-40 °C"}, 'a', true},
+        {{"3,14", "3.15", "2,71", "1,41"}, 'b', true},
+        {{"45%", "50%", "55%", "60%"}, 'c', false},
+        {{"5 лет", "10 лет", "21 год", "3 года"}, 'a', std::nullopt},  // units differ
+        {{"10", "20", "20", "40"}, 'a', std::nullopt},                    // two the same
+        {{"В 1961", "1962", "1963", "1964"}, 'a', std::nullopt},          // not a number first
+        {{"1941-1945", "1939", "1950", "1960"}, 'a', std::nullopt},       // a digit in the unit
+        {{"10", "20", "30", "40"}, 'e', std::nullopt},                    // no right one
+    };
+    for (const Row& row : rows) {
+        bases::Record r = record({"Вопрос?", row.answers[0], row.answers[1], row.answers[2], row.answers[3],
+                                  std::string(1, row.letter)});
+        EXPECT_EQ(qzb::right_number_is_extreme(r), row.extreme) << row.answers[0] << " " << row.letter;
+    }
+    EXPECT_FALSE(qzb::lopsided_extremes(9, 0));
+    EXPECT_TRUE(qzb::lopsided_extremes(10, 1));   // |1 - 5| > sqrt(10)
+    EXPECT_FALSE(qzb::lopsided_extremes(10, 2));
+    EXPECT_FALSE(qzb::lopsided_extremes(100, 40));
+    EXPECT_TRUE(qzb::lopsided_extremes(100, 39));
+    EXPECT_TRUE(qzb::lopsided_extremes(100, 61));
 }
 
 TEST(Check, UnevenMeansMoreThanTwoPlusATwentiethApart) {

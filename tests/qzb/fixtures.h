@@ -14,7 +14,7 @@
 
 #include "bases/bases.h"
 #include "tools/qzb/formats.h"
-#include "tools/qzb/scan.h"
+#include "tests/bases/placed_properties.h"
 #include "tools/qzb/text.h"
 
 namespace qzb_test {
@@ -102,28 +102,10 @@ inline std::string read(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-// The tool's placed reading of `bytes` against the programs' load_base of the same bytes in a
-// file: the same records, and for a damaged base the same "Input past end of file" offset.
+// The tool's reading of `bytes` (the placed reading) against the programs' load_base of the
+// same bytes: the same records, and for a damaged base the same "Input past end of file" offset.
 inline void expect_read_as_the_programs_do(const std::string& bytes, const std::string& name) {
-    TempDir dir;
-    std::string path = dir.file("base.qzb");
-    write(path, bytes);
-    auto loaded = bases::load_base(path, SIZE_MAX);
-    qzb::Scan scan = qzb::scan_base(bytes);
-    std::vector<bases::Record> mine;
-    for (const auto& r : scan.records) mine.push_back(r.record());
-    if (loaded) {
-        EXPECT_FALSE(scan.tail) << name;
-        EXPECT_EQ(mine, *loaded) << name;
-        return;
-    }
-    ASSERT_EQ(loaded.error().kind, bases::ErrorKind::InputPastEnd) << name;
-    ASSERT_TRUE(scan.tail) << name;
-    EXPECT_EQ(scan.end, loaded.error().offset) << name;
-    // The records before the damage are the ones a capacity just short of it loads.
-    auto before = bases::load_base(path, scan.records.size());
-    ASSERT_TRUE(before) << name;
-    EXPECT_EQ(mine, *before) << name;
+    EXPECT_EQ(bases::properties::check_placed_reading(bytes), "") << name;
 }
 
 }  // namespace qzb_test

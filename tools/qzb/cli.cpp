@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -9,10 +11,10 @@
 #include <optional>
 #include <sstream>
 
+#include "bases/record_reader.h"
 #include "tools/qzb/check.h"
 #include "tools/qzb/files.h"
 #include "tools/qzb/formats.h"
-#include "tools/qzb/scan.h"
 #include "tools/qzb/text.h"
 
 #ifndef QZB_VERSION
@@ -41,6 +43,8 @@ const char* const help_text =
     "  --format tsv|csv|json  export: the output format (default: by the extension\n"
     "                         of the -o file, else tsv); import: the input format\n"
     "                         (default: by the extension of FILE)\n"
+    "  --excel                export: CSV for a spreadsheet to open by a double click\n"
+    "                         (a UTF-8 byte-order mark, semicolons, CR LF)\n"
     "  -o, --output FILE      export: write FILE instead of standard output;\n"
     "                         import: the base to write (needed)\n"
     "  --encoding auto|utf-8|utf-16|utf-16le|utf-16be|cp1251\n"
@@ -70,6 +74,7 @@ struct Options {
     std::optional<Encoding> encoding;
     std::optional<std::string> output;
     std::optional<int> round;
+    bool excel = false;
     bool help = false;
 };
 
@@ -77,13 +82,21 @@ struct Options {
 bool takes(const std::string& command, const std::string& option) {
     static const std::map<std::string, std::vector<std::string>> table = {
         {"check", {"round"}},
-        {"export", {"format", "output"}},
+        {"export", {"format", "output", "excel"}},
         {"import", {"format", "encoding", "output"}},
         {"list", {}},
         {"stats", {"round"}},
     };
     const auto& list = table.at(command);
     return std::find(list.begin(), list.end(), option) != list.end();
+}
+
+// Whether a file name ends in an extension (".xlsx"), which then should name the format.
+bool has_extension(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::size_t dot = name.find_last_of('.');
+    return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
 }
 
 Options parse(const std::vector<std::string>& args) {
@@ -121,10 +134,15 @@ Options parse(const std::vector<std::string>& args) {
         } else {
             throw UsageError{"unknown option \"" + arg + "\""};
         }
-        if (name != "format" && name != "encoding" && name != "output" && name != "round")
+        if (name != "format" && name != "encoding" && name != "output" && name != "round" && name != "excel")
             throw UsageError{"unknown option \"" + arg + "\""};
         if (!takes(o.command, name))
             throw UsageError{"the " + o.command + " command takes no option --" + name};
+        if (name == "excel") {
+            if (value) throw UsageError{"the option --excel takes no value"};
+            o.excel = true;
+            continue;
+        }
         if (!value) {
             if (i + 1 >= args.size()) throw UsageError{"the option --" + name + " needs a value"};
             value = args[++i];
@@ -152,6 +170,13 @@ Options parse(const std::vector<std::string>& args) {
     if (o.command == "import" && !o.output) throw UsageError{"import needs -o BASE: the base to write"};
     if (o.command == "import" && *o.output == "-") throw UsageError{"import writes a base file, not standard output"};
     if (o.command == "export" && o.output == "-") o.output.reset();  // "-" is standard output
+    if (o.excel && o.format && *o.format != Format::Csv)
+        throw UsageError{"--excel writes CSV: it goes with no other --format"};
+    if (o.command == "export" && !o.format && !o.excel && o.output && !format_of_path(*o.output) &&
+        has_extension(*o.output)) {
+        throw UsageError{"qzb does not write the format the name " + *o.output +
+                         " asks for: it writes tsv, csv or json (give --format, or --excel for a spreadsheet)"};
+    }
     return o;
 }
 
@@ -159,90 +184,124 @@ std::string plural(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// A base read and placed, or nothing after its error was reported.
-struct LoadedBase {
-    std::string bytes;
-    Scan scan;
+// A base open for the placed reading, or nothing after its error was reported.
+struct OpenBase {
+    OpenFile file;
+    std::unique_ptr<bases::RecordReader> reader;
 };
 
-std::optional<LoadedBase> load(const std::string& path, std::ostream& err) {
+// The base being read, for a message when memory runs out.
+std::string reading_now;
+
+std::optional<OpenBase> open_base(const std::string& path, std::ostream& err) {
+    reading_now = path;
     std::string error;
-    auto bytes = read_file(path, error);
-    if (!bytes) {
+    auto file = open_for_reading(path, error);
+    if (!file) {
         err << path << ": error: cannot read: " << error << "\n";
         return std::nullopt;
     }
-    LoadedBase base;
-    base.bytes = std::move(*bytes);
-    base.scan = scan_base(base.bytes);
+    OpenBase base{std::move(*file), nullptr};
+    base.reader = std::make_unique<bases::RecordReader>(base.file.fd.get(), base.file.size);
     return base;
 }
 
-std::vector<bases::Record> records_of(const Scan& scan) {
-    std::vector<bases::Record> records;
-    records.reserve(scan.records.size());
-    for (const PlacedRecord& r : scan.records) records.push_back(r.record());
-    return records;
-}
-
-// Reports a damaged tail, if the base has one, and returns whether it has. What was read is still
-// used by the caller, which says so with `what_done`.
-bool report_tail(const std::string& path, const LoadedBase& base, const std::string& what_done, std::ostream& err) {
-    if (!base.scan.tail) return false;
-    Lines lines(base.bytes);
-    for (const Finding& f : check_base(base.bytes, path, round_of_name(path))) {
-        if (f.check == Check::DamagedTail || f.check == Check::BlankTail)
-            err << format_finding(path, lines, f) << "; " << what_done << "\n";
+// After the reading of a base ended: reports a read error, or a damaged tail, if there is one.
+// What was read is still used by the caller, which says so with `what_done`. True when
+// something was reported.
+bool report_end(const std::string& path, const bases::RecordReader& reader, std::uint64_t records,
+                const std::string& what_done, std::ostream& err) {
+    if (int e = reader.read_error()) {
+        err << path << ": error: cannot read: " << std::strerror(e) << " (at byte " << reader.end() << "); "
+            << what_done << "\n";
+        return true;
     }
-    return true;
+    if (auto damage = damage_finding(reader, records, round_of_name(path))) {
+        err << format_finding(path, *damage) << "; " << what_done << "\n";
+        return true;
+    }
+    return false;
 }
-
 
 int run_check(const Options& o, std::ostream& out, std::ostream& err) {
     int status = exit_ok;
     SeenQuestions seen;
     for (const std::string& path : o.operands) {
-        std::string error;
-        auto bytes = read_file(path, error);
-        if (!bytes) {
-            err << path << ": error: cannot read: " << error << "\n";
+        auto base = open_base(path, err);
+        if (!base) {
             status = exit_problems;
             continue;
         }
         std::optional<int> round = o.round ? o.round : round_of_name(path);
-        std::vector<Finding> findings = check_base(*bytes, path, round, &seen);
-        Lines lines(*bytes);
         std::size_t errors = 0;
         std::size_t warnings = 0;
-        for (const Finding& f : findings) {
-            err << format_finding(path, lines, f) << "\n";
+        std::uint64_t count = check_records(*base->reader, path, round, &seen, [&](const Finding& f) {
+            err << format_finding(path, f) << "\n";
             ++(f.severity == Severity::Error ? errors : warnings);
+        });
+        if (int e = base->reader->read_error()) {
+            err << path << ": error: cannot read: " << std::strerror(e) << " (at byte " << base->reader->end()
+                << "); checked the " << plural(count, "record", "records") << " before it\n";
+            ++errors;
         }
-        std::size_t count = scan_base(*bytes).records.size();
         out << path << ": " << plural(count, "record", "records");
-        if (findings.empty()) out << ", no problems\n";
+        if (errors + warnings == 0) out << ", no problems\n";
         else out << ", " << plural(errors, "error", "errors") << ", " << plural(warnings, "warning", "warnings") << "\n";
-        if (!findings.empty()) status = exit_problems;
+        if (errors + warnings > 0) status = exit_problems;
     }
     return status;
 }
 
+// Output written a piece at a time to a stream; or gathered for a file, which replaces the
+// target at once when all is there (the atomic replacement takes the whole bytes).
+class Output {
+public:
+    explicit Output(std::ostream& out) : out_(&out) {}
+    // `expected`: about how many bytes the file will hold, so that they are held once, not
+    // copied as they grow.
+    Output(std::string path, std::uint64_t expected) : path_(std::move(path)) {
+        file_.reserve(static_cast<std::size_t>(expected));
+    }
+    // Hands on what `buffer` holds once it has grown, or always with `all`.
+    void put(std::string& buffer, bool all = false) {
+        if (!all && buffer.size() < (64u << 10)) return;
+        if (out_) out_->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        else file_ += buffer;
+        buffer.clear();
+    }
+    std::optional<std::string> finish() {
+        if (out_) {
+            out_->flush();
+            return std::nullopt;
+        }
+        return write_atomically(path_, file_);
+    }
+
+private:
+    std::ostream* out_ = nullptr;
+    std::string path_;
+    std::string file_;
+};
+
 int run_export(const Options& o, std::ostream& out, std::ostream& err) {
     const std::string& path = o.operands[0];
-    Format format = o.format ? *o.format : (o.output ? format_of_path(*o.output).value_or(Format::Tsv) : Format::Tsv);
-    auto base = load(path, err);
-    if (!base) return exit_problems;
-    if (format == Format::Tsv) {
-        Lines lines(base->bytes);
+    ExportForm form;
+    form.excel = o.excel;
+    form.format = o.excel ? Format::Csv
+                          : (o.format ? *o.format : (o.output ? format_of_path(*o.output).value_or(Format::Tsv) : Format::Tsv));
+    if (form.format == Format::Tsv) {
+        // A first pass: a TSV line cannot hold every text, and nothing is written then.
+        auto base = open_base(path, err);
+        if (!base) return exit_problems;
         bool refused = false;
-        for (std::size_t i = 0; i < base->scan.records.size(); ++i) {
-            const PlacedRecord& r = base->scan.records[i];
+        bases::PlacedRecord r;
+        while (base->reader->next(r)) {
             if (auto f = tsv_unholdable(r.record())) {
-                Finding finding{Check::ControlChar, Severity::Error, i + 1, r.fields[*f].offset,
+                Finding finding{Check::ControlChar, Severity::Error, r.number, r.fields[*f].offset, r.fields[*f].line,
                                 std::string("the ") + field_name(*f) +
                                     " holds a tab or a line break, which a TSV line cannot hold: export with "
                                     "--format csv or --format json"};
-                err << format_finding(path, lines, finding) << "\n";
+                err << format_finding(path, finding) << "\n";
                 refused = true;
             }
         }
@@ -251,16 +310,34 @@ int run_export(const Options& o, std::ostream& out, std::ostream& err) {
             return exit_problems;
         }
     }
-    std::string text = export_records(records_of(base->scan), format);
-    bool damaged = report_tail(path, *base, "exported the " + plural(base->scan.records.size(), "complete record", "complete records") + " before it", err);
-    if (o.output) {
-        if (auto error = write_atomically(*o.output, text)) {
-            err << *o.output << ": error: cannot write: " << *error << "\n";
+    auto base = open_base(path, err);
+    if (!base) return exit_problems;
+    std::optional<Output> sink;
+    // UTF-8 takes two bytes for a Cyrillic letter; the rest is the format's.
+    if (o.output) sink.emplace(*o.output, 2 * base->file.size + base->file.size / 2 + 4096);
+    else sink.emplace(out);
+    std::string buffer;
+    export_start(form, buffer);
+    std::uint64_t count = 0;
+    bases::PlacedRecord r;
+    std::array<std::string, 6> texts;
+    while (base->reader->next(r)) {
+        for (std::size_t f = 0; f < 6; ++f) texts[f].swap(r.fields[f].text);
+        if (form.format == Format::Tsv && tsv_unholdable(texts)) {
+            err << path << ": error: the base changed while it was exported; nothing exported\n";
             return exit_problems;
         }
-    } else {
-        out << text;
-        out.flush();
+        export_record(form, texts, count++, buffer);
+        for (std::size_t f = 0; f < 6; ++f) texts[f].swap(r.fields[f].text);
+        sink->put(buffer);
+    }
+    export_finish(form, count, buffer);
+    const bool damaged = report_end(
+        path, *base->reader, count, "exported the " + plural(count, "complete record", "complete records") + " before it", err);
+    sink->put(buffer, true);
+    if (auto error = sink->finish()) {
+        err << *o.output << ": error: cannot write: " << *error << "\n";
+        return exit_problems;
     }
     return damaged ? exit_problems : exit_ok;
 }
@@ -357,87 +434,129 @@ int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostr
 
 int run_list(const Options& o, std::ostream& out, std::ostream& err) {
     const std::string& path = o.operands[0];
-    auto base = load(path, err);
+    auto base = open_base(path, err);
     if (!base) return exit_problems;
-    const auto& records = base->scan.records;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const PlacedRecord& r = records[i];
-        if (i) out << "\n";
-        out << i + 1 << ". " << readable(r.fields[0].text) << "\n";
+    bases::PlacedRecord r;
+    std::uint64_t count = 0;
+    std::string text;
+    while (base->reader->next(r)) {
+        if (count++) text += "\n";
+        text += std::to_string(r.number) + ". " + readable(r.fields[0].text) + "\n";
         const std::string& letter = r.fields[5].text;
         for (std::size_t a = 1; a <= 4; ++a) {
             bool correct = letter.size() == 1 && letter[0] == static_cast<char>('a' + a - 1);
-            out << (correct ? "   * " : "     ") << static_cast<char>('A' + a - 1) << ": " << readable(r.fields[a].text)
-                << "\n";
+            text += correct ? "   * " : "     ";
+            text += static_cast<char>('A' + a - 1);
+            text += ": " + readable(r.fields[a].text) + "\n";
         }
         if (letter != "a" && letter != "b" && letter != "c" && letter != "d")
-            out << "     correct letter: \"" << readable(letter) << "\" (not a to d: no answer is accepted)\n";
+            text += "     correct letter: \"" + readable(letter) + "\" (not a to d: no answer is accepted)\n";
+        if (text.size() >= (64u << 10)) {
+            out << text;
+            text.clear();
+        }
     }
-    bool damaged = report_tail(path, *base, "listed the " + plural(records.size(), "complete record", "complete records") + " before it", err);
+    out << text;
+    bool damaged = report_end(path, *base->reader, count,
+                              "listed the " + plural(count, "complete record", "complete records") + " before it", err);
     return damaged ? exit_problems : exit_ok;
 }
 
 int run_stats(const Options& o, std::ostream& out, std::ostream& err) {
     int status = exit_ok;
-    std::size_t total = 0;
+    std::uint64_t total = 0;
     for (std::size_t b = 0; b < o.operands.size(); ++b) {
         const std::string& path = o.operands[b];
-        auto base = load(path, err);
+        auto base = open_base(path, err);
         if (!base) {
             status = exit_problems;
             continue;
         }
-        const auto& records = base->scan.records;
-        total += records.size();
+        std::uint64_t count = 0;
+        std::size_t letters[4] = {0, 0, 0, 0};
+        std::size_t other = 0;
+        std::size_t numeric = 0, extreme = 0;
+        std::size_t least[5], most[5] = {0, 0, 0, 0, 0}, sum[5] = {0, 0, 0, 0, 0};
+        std::fill(std::begin(least), std::end(least), SIZE_MAX);
+        std::size_t over_board = 0;
+        std::size_t over_editor = 0;
+        bases::PlacedRecord r;
+        while (base->reader->next(r)) {
+            ++count;
+            const std::string& l = r.fields[5].text;
+            if (l == "a" || l == "b" || l == "c" || l == "d") ++letters[l[0] - 'a'];
+            else ++other;
+            for (std::size_t f = 0; f < 5; ++f) {
+                std::size_t n = r.fields[f].text.size();
+                least[f] = std::min(least[f], n);
+                most[f] = std::max(most[f], n);
+                sum[f] += n;
+                if (n > board_clears[f]) ++over_board;
+                if (n > editor_limits[f]) ++over_editor;
+            }
+            if (auto is_extreme = right_number_is_extreme(r.record())) {
+                ++numeric;
+                if (*is_extreme) ++extreme;
+            }
+        }
+        total += count;
         if (b) out << "\n";
-        out << path << ": " << plural(records.size(), "record", "records");
+        out << path << ": " << plural(count, "record", "records");
         std::optional<int> round = o.round ? o.round : round_of_name(path);
         if (round) {
             out << " (round " << *round << ": the game holds " << bases::game_capacities.of(*round) << ", the editor "
                 << bases::editor_capacities.of(*round) << ")";
         }
         out << "\n";
-        std::size_t letters[4] = {0, 0, 0, 0};
-        std::size_t other = 0;
-        for (const PlacedRecord& r : records) {
-            const std::string& l = r.fields[5].text;
-            if (l == "a" || l == "b" || l == "c" || l == "d") ++letters[l[0] - 'a'];
-            else ++other;
-        }
         out << "  correct letters: ";
         for (int l = 0; l < 4; ++l) {
             char buf[48];
-            double share = records.empty() ? 0.0 : 100.0 * static_cast<double>(letters[l]) / static_cast<double>(records.size());
+            double share = count == 0 ? 0.0 : 100.0 * static_cast<double>(letters[l]) / static_cast<double>(count);
             std::snprintf(buf, sizeof buf, "%s%c %zu (%.0f%%)", l ? ", " : "", 'a' + l, letters[l], share);
             out << buf;
         }
         if (other) out << ", other " << other;
         out << (uneven(letters) ? " - uneven\n" : "\n");
-        std::size_t over_board = 0;
-        std::size_t over_editor = 0;
-        for (std::size_t f = 0; f < 5; ++f) {
-            std::size_t least = SIZE_MAX, most = 0, sum = 0;
-            for (const PlacedRecord& r : records) {
-                std::size_t n = r.fields[f].text.size();
-                least = std::min(least, n);
-                most = std::max(most, n);
-                sum += n;
-                if (n > board_clears[f]) ++over_board;
-                if (n > editor_limits[f]) ++over_editor;
-            }
-            if (records.empty()) continue;
+        for (std::size_t f = 0; f < 5 && count > 0; ++f) {
             char buf[128];
             std::snprintf(buf, sizeof buf, "  %-8s length: %zu to %zu, mean %.1f (the editor takes %zu, the board has room for %zu)\n",
-                          field_name(f), least, most, static_cast<double>(sum) / static_cast<double>(records.size()),
+                          field_name(f), least[f], most[f], static_cast<double>(sum[f]) / static_cast<double>(count),
                           editor_limits[f], board_clears[f]);
             out << buf;
         }
         out << "  texts longer than the board has room for: " << over_board << ", than the editor takes: " << over_editor << "\n";
-        if (report_tail(path, *base, "counted the " + plural(records.size(), "complete record", "complete records") + " before it", err))
+        if (numeric > 0) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "  answers all numbers: %zu questions, the right one the smallest or the largest in %zu (%.0f%%)%s\n",
+                          numeric, extreme, 100.0 * static_cast<double>(extreme) / static_cast<double>(numeric),
+                          lopsided_extremes(numeric, extreme) ? " - far from half" : "");
+            out << buf;
+        }
+        if (report_end(path, *base->reader, count,
+                       "counted the " + plural(count, "complete record", "complete records") + " before it", err))
             status = exit_problems;
     }
     if (o.operands.size() > 1) out << "\ntotal: " << plural(total, "record", "records") << "\n";
     return status;
+}
+
+// Runs a command; running out of memory (a base with a text too long for the memory there
+// is) ends it with a message rather than an abort.
+int run_command(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+    reading_now.clear();
+    try {
+        if (o.command == "check") return run_check(o, out, err);
+        if (o.command == "export") return run_export(o, out, err);
+        if (o.command == "import") return run_import(o, in, out, err);
+        if (o.command == "list") return run_list(o, out, err);
+        return run_stats(o, out, err);
+    } catch (const std::bad_alloc&) {
+        out.flush();
+        const std::string& name = reading_now.empty() && !o.operands.empty() ? o.operands[0] : reading_now;
+        err << (name.empty() ? std::string("qzb") : name)
+            << ": error: out of memory: a text in it is longer than the memory there is; stopped here\n";
+        return exit_problems;
+    }
 }
 
 }  // namespace
@@ -466,11 +585,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         out << help_text;
         return exit_ok;
     }
-    if (o.command == "check") return run_check(o, out, err);
-    if (o.command == "export") return run_export(o, out, err);
-    if (o.command == "import") return run_import(o, in, out, err);
-    if (o.command == "list") return run_list(o, out, err);
-    return run_stats(o, out, err);
+    return run_command(o, in, out, err);
 }
 
 }  // namespace qzb

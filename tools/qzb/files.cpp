@@ -19,7 +19,7 @@ std::string reason(int err) { return std::strerror(err); }
 
 }  // namespace
 
-std::optional<std::string> read_file(const std::string& path, std::string& error) {
+std::optional<OpenFile> open_for_reading(const std::string& path, std::string& error) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         error = reason(errno);
@@ -36,6 +36,13 @@ std::optional<std::string> read_file(const std::string& path, std::string& error
     }
     int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return OpenFile{std::move(fd), static_cast<std::uint64_t>(st.st_size)};
+}
+
+std::optional<std::string> read_file(const std::string& path, std::string& error) {
+    auto file = open_for_reading(path, error);
+    if (!file) return std::nullopt;
+    const Fd& fd = file->fd;
     std::string out;
     char buf[1 << 16];
     for (;;) {

@@ -1,12 +1,23 @@
 #pragma once
-// Reading whole files and replacing them atomically.
+// Opening files for reading, reading whole files and replacing them atomically.
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "bases/files.h"
+
 namespace qzb {
 
-// The whole content of a regular file; on failure nothing, with the reason in `error`. A fifo,
-// device or directory is refused without being read, so the tool never blocks on one.
+// A regular file opened for reading, with its size; on failure nothing, with the reason in
+// `error`. A fifo, device or directory is refused without being read, so the tool never blocks
+// on one.
+struct OpenFile {
+    bases::Fd fd;
+    std::uint64_t size = 0;
+};
+std::optional<OpenFile> open_for_reading(const std::string& path, std::string& error);
+
+// The whole content of a regular file, opened as open_for_reading does.
 std::optional<std::string> read_file(const std::string& path, std::string& error);
 
 // Replaces the file at `path` with `bytes` as bases::write_file_atomically does: readers see the

@@ -19,8 +19,9 @@ std::string lower(std::string_view text) {
 
 // --- export ---
 
-void csv_field(std::string& out, std::string_view utf8) {
-    bool quote = utf8.find_first_of(",\"\r\n") != std::string_view::npos ||
+void csv_field(std::string& out, std::string_view utf8, char separator) {
+    const char specials[] = {separator, '"', '\r', '\n', 0};
+    bool quote = utf8.find_first_of(specials) != std::string_view::npos ||
                  (!utf8.empty() && (utf8.front() == ' ' || utf8.front() == '\t' || utf8.back() == ' ' ||
                                     utf8.back() == '\t'));
     if (!quote) {
@@ -625,52 +626,66 @@ std::optional<Format> format_of_path(std::string_view path) {
     return format_named(ext);
 }
 
-std::optional<std::size_t> tsv_unholdable(const bases::Record& record) {
+std::optional<std::size_t> tsv_unholdable(const std::array<std::string, 6>& fields) {
     for (std::size_t f = 0; f < 6; ++f) {
-        if (record.fields[f].find_first_of("\t\r\n") != std::string::npos) return f;
+        if (fields[f].find_first_of("\t\r\n") != std::string::npos) return f;
     }
     return std::nullopt;
 }
 
-std::string export_records(const std::vector<bases::Record>& records, Format format) {
-    std::string out;
-    switch (format) {
-        case Format::Tsv:
-            out = "question\ta\tb\tc\td\tcorrect\n";
-            for (const bases::Record& r : records) {
-                for (std::size_t f = 0; f < 6; ++f) {
-                    if (f) out += '\t';
-                    out += cp866_to_utf8(r.fields[f]);
-                }
-                out += '\n';
-            }
-            break;
+void export_start(const ExportForm& form, std::string& out) {
+    switch (form.format) {
+        case Format::Tsv: out += "question\ta\tb\tc\td\tcorrect\n"; break;
         case Format::Csv:
-            out = "question,a,b,c,d,correct\r\n";
-            for (const bases::Record& r : records) {
-                for (std::size_t f = 0; f < 6; ++f) {
-                    if (f) out += ',';
-                    csv_field(out, cp866_to_utf8(r.fields[f]));
-                }
-                out += "\r\n";
-            }
+            out += form.excel ? "\xEF\xBB\xBFquestion;a;b;c;d;correct\r\n" : "question,a,b,c,d,correct\r\n";
             break;
-        case Format::Json:
-            if (records.empty()) return "[]\n";
-            out = "[\n";
-            for (std::size_t i = 0; i < records.size(); ++i) {
-                out += "  {";
-                for (std::size_t f = 0; f < 6; ++f) {
-                    if (f) out += ", ";
-                    json_string(out, column_names[f]);
-                    out += ": ";
-                    json_string(out, cp866_to_utf8(records[i].fields[f]));
-                }
-                out += i + 1 < records.size() ? "},\n" : "}\n";
+        case Format::Json: break;
+    }
+}
+
+void export_record(const ExportForm& form, const std::array<std::string, 6>& fields, std::size_t index,
+                   std::string& out) {
+    using screen::Controls;
+    switch (form.format) {
+        case Format::Tsv:
+            for (std::size_t f = 0; f < 6; ++f) {
+                if (f) out += '\t';
+                out += screen::cp866_to_utf8(fields[f], Controls::AsCodes);
             }
-            out += "]\n";
+            out += '\n';
+            break;
+        case Format::Csv: {
+            const char separator = form.excel ? ';' : ',';
+            for (std::size_t f = 0; f < 6; ++f) {
+                if (f) out += separator;
+                csv_field(out, screen::cp866_to_utf8(fields[f], Controls::AsCodes), separator);
+            }
+            out += "\r\n";
+            break;
+        }
+        case Format::Json:
+            out += index == 0 ? "[\n  {" : ",\n  {";
+            for (std::size_t f = 0; f < 6; ++f) {
+                if (f) out += ", ";
+                json_string(out, column_names[f]);
+                out += ": ";
+                json_string(out, screen::cp866_to_utf8(fields[f], Controls::AsCodes));
+            }
+            out += "}";
             break;
     }
+}
+
+void export_finish(const ExportForm& form, std::size_t records, std::string& out) {
+    if (form.format == Format::Json) out += records == 0 ? "[]\n" : "\n]\n";
+}
+
+std::string export_records(const std::vector<bases::Record>& records, Format format) {
+    const ExportForm form{format, false};
+    std::string out;
+    export_start(form, out);
+    for (std::size_t i = 0; i < records.size(); ++i) export_record(form, records[i].fields, i, out);
+    export_finish(form, records.size(), out);
     return out;
 }
 

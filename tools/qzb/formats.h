@@ -25,12 +25,25 @@ inline constexpr std::string_view topic_name = "topic";
 // --- Export: records in code page 866 out as UTF-8. ---
 
 // The first field that a TSV line cannot hold (one with a tab, CR or LF in it), if any.
-std::optional<std::size_t> tsv_unholdable(const bases::Record& record);
-// TSV: the header line and one line per record, fields between tabs, LF after every line; the
-// caller has made sure of tsv_unholdable first. CSV (RFC 4180): the header and one line per
-// record, CR LF after every line, a field between double quotes (inner ones doubled) where it
-// holds a comma, double quote, CR or LF or begins or ends with a blank or tab. JSON: an array of
-// objects with the six keys.
+std::optional<std::size_t> tsv_unholdable(const std::array<std::string, 6>& fields);
+inline std::optional<std::size_t> tsv_unholdable(const bases::Record& record) { return tsv_unholdable(record.fields); }
+
+// The export of records one at a time, appended to `out`: export_start, then export_record for
+// each record, then export_finish. TSV: the header line and one line per record, fields between
+// tabs, LF after every line; the caller has made sure of tsv_unholdable first. CSV (RFC 4180):
+// the header and one line per record, CR LF after every line, a field between double quotes
+// (inner ones doubled) where it holds the separator, a double quote, CR or LF or begins or ends
+// with a blank or tab. JSON: an array of objects with the six keys. `excel` (CSV only): the
+// form a spreadsheet in a Russian locale opens by a double click: a UTF-8 byte-order mark and
+// semicolons between the fields.
+struct ExportForm {
+    Format format = Format::Tsv;
+    bool excel = false;
+};
+void export_start(const ExportForm& form, std::string& out);
+void export_record(const ExportForm& form, const std::array<std::string, 6>& fields, std::size_t index, std::string& out);
+void export_finish(const ExportForm& form, std::size_t records, std::string& out);
+// All of it at once.
 std::string export_records(const std::vector<bases::Record>& records, Format format);
 
 // --- Import: UTF-8, UTF-16 or Windows-1251 in, the bytes of a base out. ---

@@ -1,7 +1,6 @@
 #include "tools/qzb/text.h"
 
-#include "screen/cp866.h"
-
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -32,23 +31,6 @@ char32_t fold(char32_t ch) {
 bool is_digit(char32_t ch) { return ch >= '0' && ch <= '9'; }
 
 }  // namespace
-
-// Data, unlike the screen, keeps the codes below 0x80 as themselves.
-char32_t cp866_char(unsigned char code) { return code < 0x80 ? char32_t{code} : screen::cp866_to_unicode(code); }
-
-std::optional<unsigned char> cp866_code(char32_t ch) {
-    if (ch < 0x80) return static_cast<unsigned char>(ch);
-    auto code = screen::unicode_to_cp866(ch);
-    if (!code || *code < 0x80) return std::nullopt;  // the symbols the font draws for control codes
-    return *code;
-}
-
-std::string cp866_to_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (char c : bytes) append_utf8(out, cp866_char(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::optional<char32_t> cp1251_char(unsigned char code) {
     if (code < 0x80) return char32_t{code};
@@ -123,6 +105,73 @@ std::u32string answer_key(std::string_view cp866) {
         key.push_back(ch);
     }
     return key;
+}
+
+std::vector<std::uint32_t> word_stems(std::string_view cp866) {
+    std::vector<std::uint32_t> stems;
+    constexpr std::size_t stem_letters = 5;
+    std::uint32_t hash = 2166136261u;  // FNV-1a of the stem so far
+    std::size_t length = 0;
+    bool letters = false;
+    auto close = [&] {
+        if (length > 1 || (length == 1 && !letters)) stems.push_back(hash);
+        hash = 2166136261u;
+        length = 0;
+        letters = false;
+    };
+    for (char c : cp866) {
+        const char32_t ch = fold(cp866_char(static_cast<unsigned char>(c)));
+        const bool letter = is_latin_letter(ch) || is_cyrillic_letter(ch);
+        if (!letter && !is_digit(ch)) {
+            close();
+            continue;
+        }
+        if (length > 0 && letter != letters) close();  // "5км" is a number and a word
+        letters = letter;
+        if (!letter || length < stem_letters) hash = (hash ^ static_cast<std::uint32_t>(ch)) * 16777619u;
+        ++length;
+    }
+    close();
+    std::sort(stems.begin(), stems.end());
+    stems.erase(std::unique(stems.begin(), stems.end()), stems.end());
+    return stems;
+}
+
+std::optional<Number> number_of(std::string_view cp866) {
+    std::size_t i = 0;
+    const std::size_t n = cp866.size();
+    auto digit = [&](std::size_t k) { return k < n && cp866[k] >= '0' && cp866[k] <= '9'; };
+    while (i < n && cp866[i] == ' ') ++i;
+    bool negative = false;
+    if (i < n && (cp866[i] == '-' || cp866[i] == '+')) negative = cp866[i++] == '-';
+    if (!digit(i)) return std::nullopt;
+    double value = 0;
+    std::size_t group = 0;  // digits since the start or the last blank between groups
+    for (;;) {
+        if (digit(i)) {
+            value = value * 10 + (cp866[i++] - '0');
+            ++group;
+        } else if (cp866.substr(i, 1) == " " && digit(i + 1) && digit(i + 2) && digit(i + 3) && !digit(i + 4) &&
+                   group <= 3) {
+            ++i;  // "1 000 000"
+            group = 0;
+        } else {
+            break;
+        }
+    }
+    if (i + 1 < n && (cp866[i] == ',' || cp866[i] == '.') && digit(i + 1)) {
+        ++i;
+        for (double scale = 0.1; digit(i); scale /= 10) value += scale * (cp866[i++] - '0');
+    }
+    Number number;
+    number.value = negative ? -value : value;
+    for (; i < n; ++i) {
+        if (digit(i)) return std::nullopt;
+        const char32_t ch = fold(cp866_char(static_cast<unsigned char>(cp866[i])));
+        if (ch != ' ' || !number.unit.empty()) number.unit.push_back(ch);
+    }
+    while (!number.unit.empty() && number.unit.back() == ' ') number.unit.pop_back();
+    return number;
 }
 
 std::string readable(std::string_view cp866) {
