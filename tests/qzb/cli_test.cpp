@@ -63,7 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Usage{"import without -o", {"import", "a.tsv"}, "needs -o BASE"},
                       Usage{"import to standard output", {"import", "a.tsv", "-o", "-"}, "not standard output"},
                       Usage{"import of an unknown kind", {"import", "a.txt", "-o", "b.qzb"}, "give --format"},
-                      Usage{"import from stdin without a format", {"import", "-", "-o", "b.qzb"}, "give --format"}),
+                      Usage{"import from stdin without a format", {"import", "-", "-o", "b.qzb"}, "give --format"},
+                      Usage{"export to a format qzb does not write", {"export", "a.qzb", "-o", "a.xlsx"},
+                            "qzb does not write the format the name a.xlsx asks for"},
+                      Usage{"export to a text file of no known kind", {"export", "a.qzb", "-o", "dir.d/a.txt"},
+                            "it writes tsv, csv or json"},
+                      Usage{"--excel with another format", {"export", "a.qzb", "--excel", "--format", "json"},
+                            "--excel writes CSV"},
+                      Usage{"--excel with a value", {"export", "a.qzb", "--excel=yes"}, "takes no value"},
+                      Usage{"--excel for another command", {"check", "--excel", "a.qzb"}, "takes no option --excel"}),
     [](const auto& p) { return "usage_" + std::to_string(p.index); });
 
 TEST(Cli, HelpAndVersion) {
@@ -188,6 +196,83 @@ TEST(Cli, ExportOfADamagedBaseKeepsTheCompleteRecords) {
     EXPECT_NE(r.err.find("exported the 6 complete records before it"), std::string::npos) << r.err;
 }
 
+TEST(Cli, ExcelExportOpensInASpreadsheetAndReadsBack) {
+    TempDir dir;
+    std::string qzb = dir.file("base1.qzb");
+    auto texts = six();
+    texts[0][0] = "Сколько дней в году; в високосном?";
+    texts[1][1] = "Париж, Франция";
+    texts[2][2] = "Десять \"ног\"";
+    write(qzb, base(texts));
+    std::string csv = dir.file("base1.csv");
+    Outcome r = call({"export", qzb, "--excel", "-o", csv});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string bytes = read(csv);
+    EXPECT_EQ(bytes.substr(0, 29), "\xEF\xBB\xBFquestion;a;b;c;d;correct\r\n");
+    EXPECT_NE(bytes.find("\r\n\"Сколько дней в году; в високосном?\";365;366;364;367;b\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("\r\nСтолица Франции?;Париж, Франция;Лион;"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find(";\"Десять \"\"ног\"\"\";"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.back(), '\n');
+    EXPECT_EQ(bytes.find('\n'), bytes.find("\r\n") + 1);  // CR LF line ends
+    // The same to standard output; and import reads it back to the same bytes.
+    EXPECT_EQ(call({"export", "--excel", qzb}).out, bytes);
+    Outcome back = call({"import", csv, "-o", dir.file("again.qzb")});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(read(dir.file("again.qzb")), base(texts));
+}
+
+TEST(Cli, ExportNamesAndFormats) {
+    TempDir dir;
+    std::string qzb = dir.file("base1.qzb");
+    write(qzb, base(six()));
+    // A name without an extension is TSV, as before; --format decides for any name.
+    ASSERT_EQ(call({"export", qzb, "-o", dir.file("plain")}).status, 0);
+    EXPECT_EQ(read(dir.file("plain")), qzb::export_records(records(six()), qzb::Format::Tsv));
+    ASSERT_EQ(call({"export", qzb, "--format", "csv", "-o", dir.file("for.xlsx")}).status, 0);
+    EXPECT_EQ(read(dir.file("for.xlsx")), qzb::export_records(records(six()), qzb::Format::Csv));
+    // A refused name leaves nothing behind.
+    EXPECT_EQ(call({"export", qzb, "-o", dir.file("base1.xlsx")}).status, qzb::exit_usage);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("base1.xlsx")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
+}
+
+// Export, list and stats read a base record by record: a base larger than one chunk of the
+// reading comes out whole, in every format, to a file as to standard output.
+TEST(Cli, LargeBaseExportsWhole) {
+    TempDir dir;
+    std::string qzb = dir.file("base2.qzb");
+    const auto texts = many(4000);
+    write(qzb, base(texts));
+    ASSERT_GT(read(qzb).size(), 3u * 65536);
+    for (auto [name, format] : {std::pair{"tsv", qzb::Format::Tsv}, std::pair{"csv", qzb::Format::Csv},
+                                std::pair{"json", qzb::Format::Json}}) {
+        const std::string expected = qzb::export_records(records(texts), format);
+        std::string file = dir.file(std::string("out.") + name);
+        ASSERT_EQ(call({"export", qzb, "-o", file}).status, 0) << name;
+        EXPECT_EQ(read(file), expected) << name;
+        EXPECT_EQ(call({"export", qzb, "--format", name}).out, expected) << name;
+    }
+    Outcome list = call({"list", qzb});
+    EXPECT_NE(list.out.find("\n\n4000. Вопрос номер 4000?\n     A: Один 4000\n"), std::string::npos);
+    EXPECT_NE(call({"stats", qzb}).out.find("4000 records (round 2"), std::string::npos);
+    Outcome check = call({"check", qzb});
+    EXPECT_EQ(check.out, qzb + ": 4000 records, 0 errors, 1 warning\n");  // more than round 2 holds
+}
+
+TEST(Cli, DamagedBaseInListAndStats) {
+    TempDir dir;
+    std::string qzb = dir.file("base1.qzb");
+    write(qzb, base(six()) + "\r\n\r\n");
+    Outcome list = call({"list", qzb});
+    EXPECT_EQ(list.status, 1);
+    EXPECT_NE(list.out.find("6. "), std::string::npos);
+    EXPECT_NE(list.err.find("error: an empty line after the last record"), std::string::npos) << list.err;
+    EXPECT_NE(list.err.find("listed the 6 complete records before it"), std::string::npos) << list.err;
+    Outcome stats = call({"stats", qzb});
+    EXPECT_EQ(stats.status, 1);
+    EXPECT_NE(stats.err.find("counted the 6 complete records before it"), std::string::npos) << stats.err;
+}
+
 // The built program, for the exit statuses a shell sees.
 int program(const std::string& args) {
     std::string command = std::string(ZORVO_BINARY_DIR) + "/qzb " + args + " >/dev/null 2>&1";
@@ -204,6 +289,28 @@ TEST(Program, ExitStatuses) {
     EXPECT_EQ(program("check " + dir.file("base2.qzb")), 1);
     EXPECT_EQ(program("check"), 2);
     EXPECT_EQ(program("frobnicate"), 2);
+}
+
+// Under a limit on the address space, a base with a question larger than the memory there is
+// ends every command with a message and status 1, not an abort.
+TEST(Program, OutOfMemoryEndsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#else
+    TempDir dir;
+    std::string qzb = dir.file("base1.qzb");
+    write(qzb, std::string(24u << 20, '\xEF') + "\r\na\r\nb\r\nc\r\nd\r\na");
+    for (const char* command : {"check", "stats", "list", "export"}) {
+        std::string line = "ulimit -v 16384 && exec " + std::string(ZORVO_BINARY_DIR) + "/qzb " + command + " " + qzb +
+                           " >/dev/null 2>" + dir.file("err");
+        int status = std::system(("sh -c '" + line + "'").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << command;
+        const std::string err = read(dir.file("err"));
+        EXPECT_EQ(err, qzb + ": error: out of memory: a text in it is longer than the memory there is; stopped here\n")
+            << command;
+    }
+#endif
 }
 
 TEST(Program, MessagesGoToStandardError) {
