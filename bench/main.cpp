@@ -248,6 +248,18 @@ int main(int argc, char** argv) {
                  std::string("reader/floor_read_memchr/") + mb, 0.5);
     }
     for (const char* mb : {"5", "20", "50"}) {
+        const std::string size = std::string(mb) + " MB";
+        t.speeds("the placed reading, every field's place and line (RecordReader, as qzb reads), " + size,
+                 std::string("reader/placed/") + mb, "read() + memchr for line breaks, same file",
+                 std::string("reader/floor_read_memchr/") + mb, 0.5);
+    }
+    for (const char* mb : {"5", "20", "50"}) {
+        const std::string size = std::string(mb) + " MB";
+        t.times("qzb check of a generated base of " + size + " (every check, the findings counted, not printed)",
+                std::string("qzb/check/") + mb, "read() + memchr for line breaks, same file",
+                std::string("reader/floor_read_memchr/") + mb, "linear: the ratio flat across sizes");
+    }
+    for (const char* mb : {"5", "20", "50"}) {
         const std::string name = std::string("reader/load_base/") + mb;
         const double per_byte = t.seconds(name) / t.counter(name, "bytes");
         const std::string floor = std::string("reader/floor_read_memchr/") + mb;

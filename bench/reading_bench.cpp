@@ -18,7 +18,9 @@
 
 #include "bases/bases.h"
 #include "bases/reader.h"
+#include "bases/record_reader.h"
 #include "screen/cp866.h"
+#include "tools/qzb/check.h"
 
 namespace fs = std::filesystem;
 
@@ -186,6 +188,41 @@ void reader_scan(benchmark::State& state, int megabytes) {
     state.counters["bytes"] = file_bytes(path);
 }
 
+// The placed reading that qzb reads with: every record with its fields' places and lines, one
+// record kept at a time.
+void reader_placed(benchmark::State& state, int megabytes) {
+    const fs::path& path = generated_base(megabytes);
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        bases::RecordReader reader(fd, static_cast<std::uint64_t>(fs::file_size(path)));
+        bases::PlacedRecord record;
+        std::uint64_t records = 0;
+        while (reader.next(record)) ++records;
+        ::close(fd);
+        if (reader.unfinished() || reader.read_error()) {
+            state.SkipWithError("the generated base did not read to its end");
+            break;
+        }
+        benchmark::DoNotOptimize(records);
+    }
+    state.counters["bytes"] = file_bytes(path);
+}
+
+// All of `qzb check` but the printing: every check of every record, near-duplicates included.
+void qzb_check(benchmark::State& state, int megabytes) {
+    const fs::path& path = generated_base(megabytes);
+    std::size_t findings = 0;
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        bases::RecordReader reader(fd, static_cast<std::uint64_t>(fs::file_size(path)));
+        findings = 0;
+        qzb::check_records(reader, path.string(), 2, nullptr, [&findings](const qzb::Finding&) { ++findings; });
+        ::close(fd);
+    }
+    state.counters["bytes"] = file_bytes(path);
+    state.counters["findings"] = static_cast<double>(findings);
+}
+
 void reader_floor(benchmark::State& state, int megabytes) {
     const fs::path& path = generated_base(megabytes);
     for (auto _ : state) benchmark::DoNotOptimize(read_and_count_lines(path));
@@ -268,9 +305,16 @@ void samples_floor(benchmark::State& state) {
         benchmark::RegisterBenchmark(("reader/scan_records/" + size).c_str(), reader_scan, mb)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        benchmark::RegisterBenchmark(("reader/placed/" + size).c_str(), reader_placed, mb)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("reader/floor_read_memchr/" + size).c_str(), reader_floor, mb)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        benchmark::RegisterBenchmark(("qzb/check/" + size).c_str(), qzb_check, mb)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(mb >= 20 ? 1 : 2);
     }
     benchmark::RegisterBenchmark("samples/load_base", samples_load_base)->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark("samples/floor_read_memchr", samples_floor)

@@ -20,16 +20,35 @@ mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DZORVO_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/configure.log" 2>&1 ||
     { cat "$build/configure.log" >&2; exit 2; }
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+# The sample bases are seeds too: the fuzz build makes them from data/questions as any build does.
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" sample_bases
+
+# Seeds: a few chosen cases, the stored regressions and the sample bases. Each folder must be
+# there: a seed folder that moved would leave the fuzzer without its seeds, unnoticed.
+seed_folders=("$root/fuzz/seeds" "$regressions" "$build/data")
+for folder in "${seed_folders[@]}"; do
+    if [[ ! -d $folder ]]; then
+        echo "fuzz/run.sh: the seed folder $folder is missing" >&2
+        exit 2
+    fi
+done
+for sample in "$build"/data/base{1,2,3}.qzb; do
+    if [[ ! -f $sample ]]; then
+        echo "fuzz/run.sh: the sample base $sample was not made" >&2
+        exit 2
+    fi
+done
 
 status=0
 for target in "${targets[@]}"; do
     corpus=$build/corpus/$target
     artifacts=$build/artifacts/$target
     mkdir -p "$corpus" "$artifacts"
-    # Seeds: a few chosen cases, the stored regressions and the sample bases.
-    for seed in "$root"/fuzz/seeds/* "$regressions"/* "$root"/data/*.qzb; do
-        [[ -f $seed && $seed != *.md ]] && cp -n "$seed" "$corpus/" 2>/dev/null || true
+    for folder in "${seed_folders[@]}"; do
+        for seed in "$folder"/*; do
+            [[ -f $seed && $seed != *.md ]] || continue
+            cp "$seed" "$corpus/seed-$(basename "$(dirname "$seed")")-$(basename "$seed")"
+        done
     done
     echo "== $target: ${duration}s"
     if ! "$build/fuzz/$target" -max_total_time="$duration" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
