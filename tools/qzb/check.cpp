@@ -187,6 +187,9 @@ private:
     }
 
     void check_latin(std::uint64_t n, const PlacedField& field, const std::string& name) {
+        // Most texts hold no Latin letter at all.
+        if (std::none_of(field.text.begin(), field.text.end(), [](char c) { return is_latin_letter(static_cast<unsigned char>(c)); }))
+            return;
         std::u32string text;
         for (char c : field.text) text.push_back(cp866_char(static_cast<unsigned char>(c)));
         auto letter = [](char32_t ch) { return is_cyrillic_letter(ch) || is_latin_letter(ch); };
