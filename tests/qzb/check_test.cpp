@@ -260,7 +260,7 @@ TEST(Check, NearDuplicatesAcrossBasesOfOneRunWithTheirLine) {
     EXPECT_EQ(findings[0].check, Check::NearDuplicate);
     EXPECT_EQ(findings[0].record, 5u);
     EXPECT_EQ(findings[0].line, 25u);
-    EXPECT_NE(messages[0].find("much the same question as base1.qzb record 2 (line 7): 2 of the 2 words"),
+    EXPECT_NE(messages[0].find("much the same question as base1.qzb record 2 (line 7): they share 2 of their 2 words"),
               std::string::npos) << messages[0];
 }
 

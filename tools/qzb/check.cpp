@@ -236,9 +236,8 @@ private:
         }
         if (auto near = seen_.near_or_add(word_stems(question.text), here)) {
             add(Check::NearDuplicate, Severity::Warning, r.number, question,
-                "much the same question as " + where(near->where) + ": " + std::to_string(near->shared) + " of the " +
-                    std::to_string(near->together) +
-                    " words of the two are the same, leaving aside case, ё/е, word order and endings");
+                "much the same question as " + where(near->where) + ": they share " + std::to_string(near->shared) +
+                    " of their " + std::to_string(near->together) + " words (case, ё/е, word order and endings aside)");
         }
     }
 
