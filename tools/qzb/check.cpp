@@ -478,7 +478,7 @@ std::optional<SeenQuestions::Where> SeenQuestions::same_or_add(std::uint64_t key
 std::optional<SeenQuestions::Near> SeenQuestions::near_or_add(const std::vector<std::uint32_t>& stems,
                                                               const Where& where) {
     constexpr std::uint32_t none = UINT32_MAX;
-    constexpr int latest_compared = 32;  // per stem: the newest questions that have it early
+    constexpr int latest_compared = 64;  // per stem: the newest questions that have it early
     if (stems.empty()) return std::nullopt;
     // Two sets with a Jaccard similarity of at least 4/5 share one of the first
     // n - ceil(4n/5) + 1 stems of each, in any fixed order (here the hashes'); only those

@@ -71,8 +71,8 @@ public:
     // or else adds this one and returns nothing.
     std::optional<Where> same_or_add(std::uint64_t key, const Where& where);
     // The earlier question most like one with these stems (a Jaccard similarity of at least
-    // near_shared / near_together), then adds these stems. Only questions within a bounded
-    // number of the latest ones sharing a rare stem are compared, so the time stays linear.
+    // near_shared / near_together), then adds these stems. Only the latest 64 questions that have
+    // one of its first stems early are compared, so the time stays linear.
     std::optional<Near> near_or_add(const std::vector<std::uint32_t>& stems, const Where& where);
 
 private:
