@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
     Table t(measured);
     for (const char* mb : {"5", "20", "50"}) {
         const std::string size = std::string(mb) + " MB";
-        t.speeds("reading a generated base of " + size + " to its end (load_base, no capacity)",
+        t.speeds("reading a generated base of " + size + " to its end in process (load_base, no capacity; the heap warm)",
                  std::string("reader/load_base/") + mb, "read() + memchr for line breaks, same file",
                  std::string("reader/floor_read_memchr/") + mb, 0.5);
     }
@@ -270,8 +270,19 @@ int main(int argc, char** argv) {
                std::isfinite(per_byte / floor_per_byte) ? format("%.2f × the time", per_byte / floor_per_byte) : "n/a",
                "flat across sizes (linear growth)"});
     }
-    t.times("loading the three sample bases at full capacity (300, 500, 500)", "samples/load_base",
+    t.times("loading the three sample bases (in process)", "samples/load_base",
             "read() + memchr of the same three files", "samples/floor_read_memchr");
+    for (const char* mb : {"5", "20"}) {
+        const std::string size = std::string(mb) + " MB";
+        t.speeds("reading a generated base of " + size + " in a fresh process (start, load_base, exit)",
+                 std::string("fresh/load_base/") + mb, "the same process reading with read() + memchr",
+                 std::string("fresh/floor_read_memchr/") + mb, 0.5);
+    }
+    t.times("a fresh process loading three bases at the game's capacity (300, 500, 500) with the longest texts "
+            "the editor takes",
+            "fresh/capacity", "the same process starting and exiting only", "fresh/start_and_exit");
+    t.times("a fresh process loading the three sample bases", "fresh/samples",
+            "the same process starting and exiting only", "fresh/start_and_exit");
     t.times("print_text of a full 80x43 screen, per frame", "draw/print_text_full_screen",
             "memcpy of the frame's 224000 bytes", "draw/floor_memcpy_frame");
     t.times("frame to window pixels (the window's conversion loop, 0xAARRGGBB), per frame",

@@ -3,8 +3,11 @@
 // breaks with memchr (the least any reader of these files must do).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -296,6 +299,68 @@ void samples_floor(benchmark::State& state) {
     state.counters["bytes"] = bytes;
 }
 
+// The three bases filled to the game's capacity (300, 500, 500 records) with the longest
+// texts the editor takes (69, 31, 35, 31 and 35 characters): the most a game ever reads.
+const fs::path& capacity_bases() {
+    static const fs::path dir = [] {
+        const fs::path folder = scratch() / "capacity";
+        fs::create_directories(folder);
+        Xorshift r;
+        const int lengths[5] = {69, 31, 35, 31, 35};
+        for (int round = 1; round <= 3; ++round) {
+            std::string base;
+            for (std::size_t i = 0; i < bases::game_capacities.of(round); ++i) {
+                std::array<std::string, 6> fields;
+                for (std::size_t f = 0; f < 5; ++f) {
+                    std::string text = words(r, lengths[f] + 8);
+                    std::erase(text, ',');  // bare texts, as the editor writes them
+                    text.resize(static_cast<std::size_t>(lengths[f]), '\x80');
+                    fields[f] = text;
+                }
+                fields[5] = std::string(1, static_cast<char>('a' + r.below(4)));
+                append(base, fields);
+            }
+            write_file(folder / bases::base_path(round), base);
+        }
+        return folder;
+    }();
+    return dir;
+}
+
+// Runs zorvo_load_once with `args` and waits for it; false when it failed.
+bool run_once(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string program = ZORVO_LOAD_ONCE;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A reading in a fresh process per iteration; `bytes` is what it reads.
+void fresh(benchmark::State& state, std::vector<std::string> args, double bytes) {
+    for (auto _ : state) {
+        if (!run_once(args)) {
+            state.SkipWithError("zorvo_load_once failed");
+            break;
+        }
+    }
+    state.counters["bytes"] = bytes;
+}
+
+double folder_bytes(const fs::path& dir) {
+    double bytes = 0;
+    for (int round = 1; round <= 3; ++round) bytes += file_bytes(dir / bases::base_path(round));
+    return bytes;
+}
+
 [[maybe_unused]] const bool registered = [] {
     for (int mb : {5, 20, 50}) {
         const std::string size = std::to_string(mb);
@@ -316,6 +381,33 @@ void samples_floor(benchmark::State& state) {
             ->UseRealTime()
             ->Iterations(mb >= 20 ? 1 : 2);
     }
+    // Each in a process of its own, as a program reads its bases once at start; the bare
+    // start and exit of the same process is measured beside them.
+    for (int mb : {5, 20}) {
+        const std::string size = std::to_string(mb);
+        const fs::path path = generated_base(mb);
+        benchmark::RegisterBenchmark(("fresh/load_base/" + size).c_str(), fresh,
+                                     std::vector<std::string>{"load", path.string()}, file_bytes(path))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("fresh/floor_read_memchr/" + size).c_str(), fresh,
+                                     std::vector<std::string>{"floor", path.string()}, file_bytes(path))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("fresh/capacity", fresh,
+                                 std::vector<std::string>{"game", capacity_bases().string()},
+                                 folder_bytes(capacity_bases()))
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("fresh/samples", fresh,
+                                 std::vector<std::string>{"game", sample_bases().front().parent_path().string()},
+                                 folder_bytes(sample_bases().front().parent_path()))
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("fresh/start_and_exit", fresh, std::vector<std::string>{"none"}, 0.0)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("samples/load_base", samples_load_base)->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark("samples/floor_read_memchr", samples_floor)
         ->Unit(benchmark::kMicrosecond)
