@@ -58,6 +58,12 @@ std::optional<std::string> key_text_for(SDL_Scancode scancode, Uint16 modifiers)
     return std::nullopt;
 }
 
+char position_letter(SDL_Scancode scancode) {
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+        return static_cast<char>('a' + (scancode - SDL_SCANCODE_A));
+    return '\0';
+}
+
 std::vector<std::string> key_texts_for_text(const char* utf8) {
     std::vector<std::string> out;
     const std::string_view text(utf8 ? utf8 : "");

@@ -23,6 +23,10 @@ WindowCommand window_command(SDL_Scancode scancode, Uint16 modifiers);
 // text comes from the text input) and for keys the programs do not know.
 std::optional<std::string> key_text_for(SDL_Scancode scancode, Uint16 modifiers);
 
+// The physical position of a key as the letter it carries on a US keyboard ('a' to 'z'),
+// or '\0' for a key without a letter: what the command keys go by (keys::command_key).
+char position_letter(SDL_Scancode scancode);
+
 // The key texts of typed text (UTF-8): one per character, in code page 866. Characters the
 // code page lacks, and control characters, are dropped.
 std::vector<std::string> key_texts_for_text(const char* utf8);

@@ -167,11 +167,10 @@ protected:
                        Aspect aspect = Aspect::FourThree, Scaling scaling = Scaling::Sharp) {
         aspect_ = aspect;
         scaling_ = scaling;
-        probe_ = std::make_unique<sdltest::Child>(
-            argv,
-            sdltest::Environment{{"DISPLAY", x_->display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""},
-                                 {"ZORVO_PROBE_LOG", dir_ + "/keys.log"}, {"ZORVO_TRACE_FRAMES", "1"}},
-            dir_, dir_ + "/stdout", dir_ + "/stderr");
+        sdltest::Environment env{{"DISPLAY", x_->display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""},
+                                 {"ZORVO_PROBE_LOG", dir_ + "/keys.log"}, {"ZORVO_TRACE_FRAMES", "1"}};
+        env.insert(env.end(), extra_env_.begin(), extra_env_.end());
+        probe_ = std::make_unique<sdltest::Child>(argv, env, dir_, dir_ + "/stdout", dir_ + "/stderr");
         ASSERT_TRUE(probe_->started());
         window_ = x_->find_window(probe_->pid(), 20);
         ASSERT_NE(window_, 0UL) << "no window appeared; stderr: " << stderr_text();
@@ -297,6 +296,7 @@ protected:
     Scaling scaling_ = Scaling::Sharp;
     std::string last_failure_;
     bool layout_changed_ = false;
+    sdltest::Environment extra_env_;  // for the programs started
 };
 
 TEST_F(Window, OpensFittingTheDesktopAndShowsTheFrameAt4To3Sharp) {
@@ -352,7 +352,7 @@ TEST_F(Window, RussianLayoutTypesCyrillicAndCommandsFollowThePhysicalKey) {
     ASSERT_EQ(keys, expected);
     EXPECT_EQ(screen::keys::command_key(keys[0]), "a");
     EXPECT_EQ(screen::keys::command_key(keys[1]), "b");
-    EXPECT_EQ(screen::keys::command_key(keys[2]), "\x94");  // upper case stays ignored
+    EXPECT_EQ(screen::keys::command_key(keys[2]), "a");  // upper case counts as well
     // Alt+Enter works by physical key under this layout too and never reaches the program.
     x_->run("xdotool key alt+Return");
     if (wm_) {
@@ -456,6 +456,27 @@ TEST_F(Window, DrawsOnlyWhenThePictureChangedAndNothingWhileHidden) {
     EXPECT_GT(frames(), hidden);
 }
 
+TEST_F(Window, EveryRendererShowsTheSamePictureAndItsChanges) {
+    // The window's own surface ("software", however it is asked for) and a GPU renderer.
+    for (const std::string renderer : {"software", "opengl"}) {
+        SCOPED_TRACE(renderer);
+        extra_env_ = {{"SDL_RENDER_DRIVER", renderer}};
+        fs::remove(dir_ + "/keys.log");
+        start();
+        const std::string err = stderr_text();
+        if (err.find(" " + renderer + " renderer") == std::string::npos) {
+            ADD_FAILURE() << "not drawn with " << renderer << ": " << err;
+            continue;
+        }
+        // A key changes one row; a pause, the whole card again.
+        auto keys = send("z", 1);
+        EXPECT_TRUE(eventually_shows_card(keys)) << last_failure_;
+        x_->run("xdotool windowsize --sync " + std::to_string(window_) + " 700 500");
+        EXPECT_TRUE(eventually_shows_card(keys)) << last_failure_;
+        probe_.reset();
+    }
+}
+
 TEST_F(Window, ClosingTheWindowEndsTheProgramWithStatusZero) {
 #ifndef ZORVO_HAVE_X11
     GTEST_SKIP() << "built without Xlib, which sends the close request";
@@ -505,17 +526,45 @@ TEST_F(Programs, GameLoadingScreenEqualsReplay) {
     start_program({ZORVO_BINARY_DIR "/zorvo"}, welcome_frames());
 }
 
-TEST_F(Programs, RussianLayoutPhysicalKeyAnswersAQuestion) {
-    set_russian_layout();
+TEST_F(Programs, CommandKeysGoByPhysicalPositionUnderEveryLayout) {
     const Frame board = replay_frame("key x\nkey x\n");
-    const Frame answered = replay_frame("key x\nkey x\nkey b\n");
-    ASSERT_NE(board, answered);  // the answer shows, or this test could not fail
-    start_program({ZORVO_BINARY_DIR "/zorvo"}, welcome_frames());
-    x_->run("xdotool key --delay 100 Return Return");
-    ASSERT_TRUE(eventually_shows(board)) << last_failure_;
-    // The key that carries И/B types "и" under this layout, and answers b.
-    x_->run("xdotool key 56");
-    EXPECT_TRUE(eventually_shows(answered)) << last_failure_;
+    const Frame answered = replay_frame("key x\nkey x\nkey b\n");  // b is correct
+    const Frame wrong = replay_frame("key x\nkey x\nkey a\n");
+    const Frame money = replay_frame("key x\nkey x\nkey m\n");
+    ASSERT_NE(board, answered);  // each key shows, or this test could not fail
+    ASSERT_NE(board, wrong);
+    ASSERT_NE(wrong, money);
+    struct Case {
+        const char* layout;
+        bool caps_lock;
+        const char* keycodes;  // physical keys: 38 A, 56 B, 58 M, 41 F
+        const Frame* shows;
+    };
+    // Under "ru phonetic" the B key types б and the F key types ф, which the Russian table
+    // alone would read as nothing and as a.
+    const Case cases[] = {
+        {"ru", false, "56", &answered},
+        {"ru", true, "56", &answered},
+        {"ru phonetic", false, "41 56", &answered},
+        {"ru phonetic", false, "38", &wrong},
+        {"ru phonetic", true, "58", &money},
+        {"us", true, "56", &answered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + (c.caps_lock ? " with Caps Lock" : "") + ", keys " + c.keycodes);
+        layout_changed_ = true;
+        int status = 0;
+        x_->run(std::string("setxkbmap ") + c.layout, &status);
+        ASSERT_EQ(status, 0);
+        start_program({ZORVO_BINARY_DIR "/zorvo"}, welcome_frames());
+        x_->run("xdotool key --delay 100 Return Return");
+        ASSERT_TRUE(eventually_shows(board)) << last_failure_;
+        if (c.caps_lock) x_->run("xdotool key Caps_Lock");
+        x_->run(std::string("xdotool key --delay 100 ") + c.keycodes);
+        if (c.caps_lock) x_->run("xdotool key Caps_Lock");
+        EXPECT_TRUE(eventually_shows(*c.shows)) << last_failure_;
+        probe_.reset();
+    }
 }
 
 TEST_F(Programs, EditorMainMenuEqualsReplayAndRussianTextLandsInTheBase) {
