@@ -81,8 +81,9 @@ const std::uint32_t* Scaler::line(const std::uint8_t* frame, int row) {
     const std::size_t n = columns_.size();
     for (std::size_t x = 0; x < n; ++x) {
         const Tap t = columns_[x];
-        const std::uint32_t a = colour_of(src[t.index]);
-        out[x] = t.weight ? blend(a, colour_of(src[t.index + 1u]), t.weight) : a;
+        const std::uint8_t i = src[t.index];
+        out[x] = t.weight && src[t.index + 1u] != i ? blend(colour_of(i), colour_of(src[t.index + 1u]), t.weight)
+                                                     : colour_of(i);
     }
     line_row_[slot] = row;
     return out;
@@ -96,7 +97,9 @@ void Scaler::draw_rows(const std::uint8_t* frame, int begin, int end, void* pixe
     for (int y = begin; y < end; ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
         const Tap t = rows_[static_cast<std::size_t>(y)];
-        if (t.weight == 0) {
+        // Most rows of a text screen equal the next one (blank pixel rows, the glyphs' own
+        // flat rows): then no blend is needed.
+        if (t.weight == 0 || std::memcmp(frame + t.index * width, frame + (t.index + 1) * width, width) == 0) {
             std::memcpy(out, line(frame, t.index), w * 4);
         } else {
             const std::uint32_t* a = line(frame, t.index);

@@ -266,6 +266,7 @@ void SdlBackend::handle(const SDL_Event& event) {
 void SdlBackend::handle_key(const SDL_Event& event) {
     const SDL_Scancode scancode = event.key.keysym.scancode;
     const Uint16 modifiers = event.key.keysym.mod;
+    if (trace_frames_) std::fprintf(stderr, "%s: key at %.6f\n", options_.name.c_str(), wall_clock());
     switch (window_command(scancode, modifiers)) {
         case WindowCommand::ToggleFullscreen:
             if (!event.key.repeat) toggle_fullscreen();
@@ -331,7 +332,14 @@ void SdlBackend::render() {
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = nullptr;
         if (surface_) {
-            SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));  // the bars
+            // The bars: above and below, or left and right, of the picture.
+            const Uint32 black = SDL_MapRGB(surface_->format, 0, 0, 0);
+            const SDL_Rect bars[4] = {{0, 0, output.w, place_.y},
+                                      {0, place_.y + place_.h, output.w, output.h - place_.y - place_.h},
+                                      {0, place_.y, place_.x, place_.h},
+                                      {place_.x + place_.w, place_.y, output.w - place_.x - place_.w, place_.h}};
+            for (const SDL_Rect& bar : bars)
+                if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface_, &bar, black);
         }
         changed.push_back({0, 0, output.w, output.h});
     }
