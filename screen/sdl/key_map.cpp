@@ -13,7 +13,7 @@ WindowCommand window_command(SDL_Scancode scancode, Uint16 modifiers) {
     if (alt && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER))
         return WindowCommand::ToggleFullscreen;
     if (scancode == SDL_SCANCODE_PRINTSCREEN || (ctrl && scancode == SDL_SCANCODE_F5))
-        return WindowCommand::Screenshot;
+        return (modifiers & KMOD_SHIFT) ? WindowCommand::ScreenshotAsShown : WindowCommand::Screenshot;
     return WindowCommand::None;
 }
 

@@ -10,11 +10,12 @@
 namespace screen::sdl {
 
 // What the window does with a key press itself; the program never sees these.
-enum class WindowCommand { None, ToggleFullscreen, Screenshot };
+enum class WindowCommand { None, ToggleFullscreen, Screenshot, ScreenshotAsShown };
 
 // Alt+Enter (either Enter) toggles fullscreen; Print Screen, or Ctrl+F5 where the desktop
-// keeps Print Screen for itself, saves a screenshot. Matched by physical key, so they
-// work under any layout.
+// keeps Print Screen for itself, saves a screenshot of the frame; with Shift as well, of
+// the picture as the window shows it. Matched by physical key, so they work under any
+// layout.
 WindowCommand window_command(SDL_Scancode scancode, Uint16 modifiers);
 
 // The key text of a key that types no character: Enter "\r", Esc, Backspace, Tab, the

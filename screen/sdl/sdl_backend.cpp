@@ -272,7 +272,10 @@ void SdlBackend::handle_key(const SDL_Event& event) {
             if (!event.key.repeat) toggle_fullscreen();
             return;
         case WindowCommand::Screenshot:
-            if (!event.key.repeat) save_screenshot();
+            if (!event.key.repeat) save_screenshot(false);
+            return;
+        case WindowCommand::ScreenshotAsShown:
+            if (!event.key.repeat) save_screenshot(true);
             return;
         case WindowCommand::None: break;
     }
@@ -422,13 +425,29 @@ void SdlBackend::trace_frame(double started, const char* what) {
                  static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6);
 }
 
+bool SdlBackend::write_picture(const std::filesystem::path& path) {
+    // Drawn again from the frame rather than read back from the window, which a GPU
+    // renderer need not allow; the same scaler gives the same pixels.
+    const Size size = scaler_.size();
+    if (size.w <= 0 || size.h <= 0) return false;
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(size.w) * static_cast<std::size_t>(size.h));
+    scaler_.draw_rows(display_->frame(), 0, size.h, picture.data(), size.w * 4);
+    std::vector<std::uint8_t> rgb(picture.size() * 3);
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        rgb[3 * i] = static_cast<std::uint8_t>(picture[i] >> 16);
+        rgb[3 * i + 1] = static_cast<std::uint8_t>(picture[i] >> 8);
+        rgb[3 * i + 2] = static_cast<std::uint8_t>(picture[i]);
+    }
+    return write_png_rgb(path, rgb.data(), size.w, size.h);
+}
+
 void SdlBackend::toggle_fullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     redraw_ = true;
 }
 
-void SdlBackend::save_screenshot() {
+void SdlBackend::save_screenshot(bool as_shown) {
     if (!display_) return;
     namespace fs = std::filesystem;
     for (int n = 1; n <= 9999; ++n) {
@@ -447,7 +466,7 @@ void SdlBackend::save_screenshot() {
         ::close(fd);
         std::error_code ec;
         const fs::path shown = fs::absolute(path, ec);
-        if (!write_png(path, *display_)) {
+        if (!(as_shown ? write_picture(path) : write_png(path, *display_, options_.aspect == Aspect::FourThree))) {
             fs::remove(path, ec);
             std::fprintf(stderr, "%s: cannot write the screenshot %s\n", options_.name.c_str(), shown.c_str());
             return;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -67,7 +68,9 @@ private:
     void show(const std::vector<Rect>& changed);
     void trace_frame(double started, const char* what);
     void toggle_fullscreen();
-    void save_screenshot();
+    // The frame as a 640x350 PNG, or with `as_shown` the picture as the window shows it.
+    void save_screenshot(bool as_shown);
+    bool write_picture(const std::filesystem::path& path);
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;

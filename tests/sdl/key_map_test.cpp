@@ -57,6 +57,9 @@ TEST(KeyMap, WindowCommandsByPhysicalKey) {
     EXPECT_EQ(window_command(SDL_SCANCODE_PRINTSCREEN, 0), WindowCommand::Screenshot);
     EXPECT_EQ(window_command(SDL_SCANCODE_F5, KMOD_LCTRL), WindowCommand::Screenshot);
     EXPECT_EQ(window_command(SDL_SCANCODE_F5, 0), WindowCommand::None);
+    EXPECT_EQ(window_command(SDL_SCANCODE_PRINTSCREEN, KMOD_LSHIFT), WindowCommand::ScreenshotAsShown);
+    EXPECT_EQ(window_command(SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_RSHIFT), WindowCommand::ScreenshotAsShown);
+    EXPECT_EQ(window_command(SDL_SCANCODE_F5, KMOD_LSHIFT), WindowCommand::None);
     // The game's hidden key stays the program's.
     EXPECT_EQ(window_command(SDL_SCANCODE_F10, 0), WindowCommand::None);
     EXPECT_EQ(window_command(SDL_SCANCODE_F10, KMOD_LCTRL), WindowCommand::None);

@@ -119,6 +119,22 @@ testing::AssertionResult shows(const sdltest::Image& cap, const Frame& d, Aspect
     return testing::AssertionSuccess();
 }
 
+// The pixels per unit across and down of a PNG file's pHYs chunk; nothing without one.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> png_pixel_density(const std::string& bytes) {
+    auto be32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        const std::uint32_t length = be32(at);
+        if (bytes.compare(at + 4, 4, "pHYs") == 0 && length == 9 && at + 17 <= bytes.size())
+            return std::make_pair(be32(at + 8), be32(at + 12));
+        at += 12 + length;
+    }
+    return std::nullopt;
+}
+
 class Window : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -408,6 +424,8 @@ TEST_F(Window, ScreenshotKeySavesTheExactFrameWithoutOverwriting) {
     ASSERT_TRUE(wait_for(first)) << stderr_text();
     EXPECT_TRUE(same_as(sdltest::read_image(first), expected));
     EXPECT_NE(stderr_text().find("screenshot saved as " + first.string()), std::string::npos) << stderr_text();
+    // Its pixels are 48:35 as tall as wide, as a viewer should show them for 4:3.
+    EXPECT_EQ(png_pixel_density(sdltest::read_file(first.string())), std::make_pair(48u, 35u));
 
     // The next number that is free, never over an existing file; Ctrl+F5 does the same.
     { std::FILE* f = std::fopen((fs::path(dir_) / "zorvo-probe-0002.png").c_str(), "w"); std::fputs("mine", f); std::fclose(f); }
@@ -420,6 +438,35 @@ TEST_F(Window, ScreenshotKeySavesTheExactFrameWithoutOverwriting) {
     EXPECT_TRUE(same_as(sdltest::read_image(third), expected));
     // Neither key reached the program.
     EXPECT_EQ(send("c", 3).back(), "c");
+
+    // With Shift: the picture as the window shows it, at the window's size.
+    keys = keys_logged();
+    ASSERT_TRUE(eventually_shows_card(keys)) << last_failure_;
+    const auto shown = capture();
+    ASSERT_TRUE(shown);
+    x_->run("xdotool key shift+Print");
+    const fs::path fourth = fs::path(dir_) / "zorvo-probe-0004.png";
+    ASSERT_TRUE(wait_for(fourth)) << stderr_text();
+    const auto picture = sdltest::read_image(fourth.string());
+    ASSERT_TRUE(picture);
+    const Rect r = screen::sdl::picture_rect({shown->w, shown->h}, Aspect::FourThree);
+    ASSERT_EQ((Size{picture->w, picture->h}), (Size{r.w, r.h}));
+    long differ = 0;
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) differ += picture->at(x, y) != shown->at(r.x + x, r.y + y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(png_pixel_density(sdltest::read_file(fourth.string())), std::nullopt);  // square pixels
+    EXPECT_EQ(send("d", 4).back(), "d");
+}
+
+TEST_F(Window, ScreenshotOfSquarePixelsSaysNoAspect) {
+    start({"--aspect=square"}, Aspect::Square);
+    x_->run("xdotool key Print");
+    const fs::path first = fs::path(dir_) / "zorvo-probe-0001.png";
+    for (int i = 0; i < 200 && (!fs::exists(first) || fs::file_size(first) == 0); ++i) sdltest::sleep_seconds(0.025);
+    sdltest::sleep_seconds(0.1);
+    ASSERT_TRUE(fs::exists(first)) << stderr_text();
+    EXPECT_EQ(png_pixel_density(sdltest::read_file(first.string())), std::nullopt);
 }
 
 TEST_F(Window, KeysTypedDuringAPauseWaitForTheNextLook) {
