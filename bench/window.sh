@@ -82,6 +82,8 @@ frame_after() {
     return 1
 }
 
+hwm() { awk '/^VmHWM/ { printf "%.1f\n", $2 / 1024 }' "/proc/$pid/status"; }
+
 # launch NAME [VAR=VALUE...] COMMAND...: starts a program in the background; its trace goes
 # to $work/NAME.err.
 launch() {
@@ -97,8 +99,9 @@ stop() {
     pid=
 }
 
-# One start: the wall time from before the start to the first frame, and the processor
-# time the process had used by then, appended to $work/NAME.starts.
+# One start: the wall time from before the start to the first frame, the processor time
+# the process had used by then and its peak resident size (MiB), appended to
+# $work/NAME.starts.
 one_start() {
     name=$1
     shift
@@ -110,8 +113,9 @@ one_start() {
         stop
         return 1
     fi
+    rss=$(hwm)
     stop
-    echo "$start $got" | awk '{ printf "%.2f %.2f\n", ($2 - $1) * 1000, $3 }' >>"$work/$name.starts"
+    echo "$start $got $rss" | awk '{ printf "%.2f %.2f %s\n", ($2 - $1) * 1000, $3, $4 }' >>"$work/$name.starts"
 }
 
 window_size() { sed -n 's/.*renderer, window \([0-9]*\)x\([0-9]*\).*/\1 \2/p' "$work/$1.err" | head -n 1; }
@@ -131,6 +135,7 @@ while [ "$i" -lt "$runs" ]; do
     one_start zorvo "$build/zorvo"
     one_start bare-sw SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 "$work/bare-sdl" $size
     one_start basedit "$build/basedit"
+    one_start zorvo-sw SDL_RENDER_DRIVER=software "$build/zorvo"
     one_start zorvo-gl SDL_RENDER_DRIVER=opengl "$build/zorvo"
     one_start bare-gl SDL_RENDER_DRIVER=opengl "$work/bare-sdl" $size
 done
@@ -147,9 +152,14 @@ start_rows() {  # PROGRAM BARE LABEL
     row "window $3: start to first frame, CPU (median of $runs)" "$cpu ms" "bare SDL program, same window and renderer" "$bcpu ms" "$r" "$(goal "$r" 1.15)"
     r=$(ratio "$wall" "$bwall" "the time")
     row "window $3: start to first frame, wall (median of $runs)" "$wall ms" "bare SDL program, same window and renderer" "$bwall ms" "$r" "$(goal "$r" 1.10)"
+    rss=$(cut -d' ' -f3 "$work/$1.starts" | median)
+    brss=$(cut -d' ' -f3 "$work/$2.starts" | median)
+    r=$(ratio "$rss" "$brss" "the size")
+    row "window $3: peak RSS at the first frame" "$rss MiB" "bare SDL program, same window and renderer" "$brss MiB" "$r" "$(goal "$r" 1.3)"
 }
 start_rows zorvo bare-sw "zorvo ($(renderer_of zorvo))"
 start_rows basedit bare-sw "basedit ($(renderer_of basedit))"
+start_rows zorvo-sw bare-sw "zorvo with SDL_RENDER_DRIVER=software ($(renderer_of zorvo-sw))"
 start_rows zorvo-gl bare-gl "zorvo ($(renderer_of zorvo-gl))"
 
 # Processor time while the program is left alone for $idle seconds, in % of a core.
@@ -186,7 +196,6 @@ focus() {
     wid=$(xdotool search --sync --pid "$pid" 2>/dev/null | head -n 1)
     xdotool windowfocus --sync "$wid" 2>/dev/null || true
 }
-hwm() { awk '/^VmHWM/ { printf "%.1f\n", $2 / 1024 }' "/proc/$pid/status"; }
 
 session() {  # NAME BARE-NAME GAME-ENV BARE-ENV: the game, then its bare rival
     name=$1

@@ -21,7 +21,9 @@ std::string command_key(const KeyPress& press) {
     if (code >= 'A' && code <= 'Z') return std::string(1, static_cast<char>(code - 'A' + 'a'));
     if (code >= 'a' && code <= 'z') return key;
     if (press.position) {
-        if (*press.position >= 'a' && *press.position <= 'z') return std::string(1, *press.position);
+        // The letters of code page 866 besides the Latin ones: А..п, р..ё and the rest of F0..F7.
+        const bool letter = (code >= 0x80 && code <= 0xAF) || (code >= 0xE0 && code <= 0xF7);
+        if (letter && *press.position >= 'a' && *press.position <= 'z') return std::string(1, *press.position);
         return key;
     }
     // Latin letters on the keys of А..П (0x80..0x8F, а..п 0xA0..0xAF) and Р..Я (0x90..0x9F,

@@ -40,9 +40,9 @@ struct KeyPress {
 // A key press as the game's command letters (a b c d m q w e) read it, so that they work
 // under any layout and with Caps Lock:
 // - a Latin letter counts in lower case, whatever the case it came in;
-// - any other text from a letter key's known position counts as that position's letter
+// - any other letter from a letter key's known position counts as that position's letter
 //   (under a Russian layout the physical A key types "ф", under the phonetic one "а": both
-//   are "a");
+//   are "a"); a symbol typed on a letter key (with AltGr, say) stays what it is;
 // - where no position is known, a Russian letter, either case, becomes the Latin letter on
 //   the same key of the standard Russian layout (ф a, и b, с c, в d, ь m, й q, ц w, у e ...).
 // Every other key text comes back unchanged. Only the game's commands go through here:

@@ -117,6 +117,7 @@ TEST(KeyMap, CommandKeysFollowTheKnownPhysicalPosition) {
         {"ru phonetic with Caps Lock: the W key types В", {"\x82", 'w'}, "w"},
         {"us with Caps Lock: the B key types B", {"B", 'b'}, "b"},
         {"a Latin layout's letter is the letter typed", {"q", 'a'}, "q"},
+        {"a symbol typed on a letter key stays", {"@", 'q'}, "@"},
         {"a Russian letter on a key without a letter stays", {"\xE5", '\0'}, "\xE5"},
         {"a digit", {"1", '\0'}, "1"},
         {"an extended key", {"\0H"s, '\0'}, "\0H"s},
