@@ -318,10 +318,13 @@ void SdlBackend::render() {
     const double started = trace_frames_ ? wall_clock() : 0;
     redraw_ = false;
     Size output{};
-    if (surface_) {
+    if (!renderer_) {
         // A new size makes a new surface; asking for it again is how SDL hands it over.
         surface_ = SDL_GetWindowSurface(window_);
-        if (!surface_) return;
+        if (!surface_) {
+            redraw_ = true;  // tried again at the next look
+            return;
+        }
         output = {surface_->w, surface_->h};
     } else {
         SDL_GetRendererOutputSize(renderer_, &output.w, &output.h);
