@@ -16,6 +16,7 @@
 #ifdef ZORVO_BENCH_SDL
 #include <SDL.h>
 
+#include "screen/sdl/scaler.h"
 #include "screen/sdl/sdl_backend.h"
 #endif
 
@@ -61,33 +62,34 @@ void floor_memcpy(benchmark::State& state, std::size_t bytes) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-// The window's conversion of a frame of palette indices to opaque 0xAARRGGBB pixels, row
-// by row into a texture of `pitch` bytes a row, as the window does it. The window's own
-// loop sits inside its private rendering; present() below measures it in place.
-void frame_to_argb(const std::uint8_t* frame, void* pixels, int pitch) {
-    for (int y = 0; y < screen::height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-        for (int x = 0; x < screen::width; ++x)
-            row[x] = 0xFF000000u | screen::palette[frame[y * screen::width + x] & 15];
-    }
-}
-
-void bench_frame_to_argb(benchmark::State& state) {
+#ifdef ZORVO_BENCH_SDL
+// The window's scaling of a frame into its picture, here 1296x972 (the window on a
+// 1920x1080 desktop): all of it, or the rows that show one changed text row.
+void bench_scale(benchmark::State& state, screen::sdl::Scaling scaling, bool one_row) {
     screen::Display display;
     for (const auto& row : full_screen_rows()) display.print_text(row, false);
-    std::vector<std::uint32_t> pixels(frame_bytes);
+    screen::sdl::Scaler scaler;
+    scaler.configure({1296, 972}, scaling);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(1296 * 972));
+    std::vector<bool> changed(static_cast<std::size_t>(screen::height), false);
+    for (int y = 8 * 20; y < 8 * 21; ++y) changed[static_cast<std::size_t>(y)] = true;
     for (auto _ : state) {
-        frame_to_argb(display.frame(), pixels.data(), screen::width * 4);
+        if (!one_row) {
+            scaler.draw_rows(display.frame(), 0, 972, pixels.data(), 1296 * 4);
+        } else {
+            for (int y = 0; y < 972; ++y)
+                if (scaler.row_shows(y, changed)) scaler.draw_rows(display.frame(), y, y + 1, pixels.data(), 1296 * 4);
+        }
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
-    state.counters["bytes"] = static_cast<double>(argb_bytes);
 }
+#endif
 
 #ifdef ZORVO_BENCH_SDL
 // A whole frame in a real window: a changed display presented, that is converted,
 // uploaded, scaled and shown. Needs a graphical display (run.sh starts Xvfb).
-void sdl_present(benchmark::State& state, screen::sdl::Scaling scaling) {
+void sdl_present(benchmark::State& state, screen::sdl::Scaling scaling, bool one_row) {
     std::string error;
     screen::sdl::WindowOptions options;
     options.name = "zorvo_bench";
@@ -113,8 +115,22 @@ void sdl_present(benchmark::State& state, screen::sdl::Scaling scaling) {
     screen::Display display;
     for (const auto& row : full_screen_rows()) display.print_text(row, false);
     int colour = 0;
+    window->present(display);
     for (auto _ : state) {
-        display.set_pixel(0, 0, colour = (colour + 1) & 15);  // a new generation: a new frame
+        if (one_row) {
+            display.locate(20, 61);  // the rules screen's marker
+            display.set_colour(colour = (colour + 1) & 15);
+            display.print_text("\x04", false);
+        } else {
+            // Every pixel changes.
+            state.PauseTiming();
+            display.set_colour(colour = (colour + 1) & 15);
+            for (int r = 1; r <= screen::rows; ++r) {
+                display.locate(r, 1);
+                display.print_text(std::string(screen::columns, '\xDB'), false);
+            }
+            state.ResumeTiming();
+        }
         window->present(display);
     }
     state.counters["bytes"] = static_cast<double>(argb_bytes);
@@ -124,13 +140,23 @@ void sdl_present(benchmark::State& state, screen::sdl::Scaling scaling) {
 [[maybe_unused]] const bool registered = [] {
     benchmark::RegisterBenchmark("draw/print_text_full_screen", print_text_full_screen)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("draw/floor_memcpy_frame", floor_memcpy, frame_bytes)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("draw/frame_to_argb", bench_frame_to_argb)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("draw/floor_memcpy_argb", floor_memcpy, argb_bytes)->Unit(benchmark::kMicrosecond);
 #ifdef ZORVO_BENCH_SDL
-    benchmark::RegisterBenchmark("draw/sdl_present", sdl_present, screen::sdl::Scaling::Sharp)
+    benchmark::RegisterBenchmark("draw/scale_sharp", bench_scale, screen::sdl::Scaling::Sharp, false)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("draw/scale_nearest", bench_scale, screen::sdl::Scaling::Nearest, false)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("draw/scale_sharp_one_row", bench_scale, screen::sdl::Scaling::Sharp, true)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("draw/floor_memcpy_picture", floor_memcpy, std::size_t{1296 * 972 * 4})
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("draw/sdl_present", sdl_present, screen::sdl::Scaling::Sharp, false)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("draw/sdl_present_nearest", sdl_present, screen::sdl::Scaling::Nearest)
+    benchmark::RegisterBenchmark("draw/sdl_present_nearest", sdl_present, screen::sdl::Scaling::Nearest, false)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("draw/sdl_present_one_row", sdl_present, screen::sdl::Scaling::Sharp, true)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
 #endif

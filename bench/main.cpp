@@ -153,6 +153,15 @@ public:
         rows_.push_back({figure, shown(a, name), floor, shown(b, floor_name), ratio(a / b, "× the size"), ""});
     }
 
+    // Bytes written against their floor (counters "bytes_out", "floor", "worst").
+    void bytes(const std::string& figure, const std::string& name, const std::string& floor, double goal) {
+        const double a = counter(name, "bytes_out"), b = counter(name, "floor"), worst = counter(name, "worst");
+        auto shown = [&](double v) { return std::isfinite(v) ? format("%.0f B", v) : show_or_why("n/a", name); };
+        std::string g = format("≤ %.1f × the floor", goal);
+        if (std::isfinite(worst)) g += format(", the worst %.2f: ", worst) + (worst <= goal ? "met" : "MISSED");
+        rows_.push_back({figure, shown(a), floor, shown(b), ratio(a / b, "× the floor"), g});
+    }
+
     void add(Row row) { rows_.push_back(std::move(row)); }
 
     void print() const {
@@ -285,14 +294,26 @@ int main(int argc, char** argv) {
             "the same process starting and exiting only", "fresh/start_and_exit");
     t.times("print_text of a full 80x43 screen, per frame", "draw/print_text_full_screen",
             "memcpy of the frame's 224000 bytes", "draw/floor_memcpy_frame");
-    t.times("frame to window pixels (the window's conversion loop, 0xAARRGGBB), per frame",
-            "draw/frame_to_argb", "memcpy of the 896000 pixel bytes", "draw/floor_memcpy_argb");
+    t.times("frame to window pixels, sharp scaling into 1296x972 (Scaler::draw_rows, the whole picture)",
+            "draw/scale_sharp", "memcpy of the picture's 5038848 bytes", "draw/floor_memcpy_picture");
+    t.times("the same, nearest scaling", "draw/scale_nearest", "memcpy of the picture's 5038848 bytes",
+            "draw/floor_memcpy_picture");
+    t.times("the same, sharp, a marker's text row changed (the rows it shows in)", "draw/scale_sharp_one_row",
+            "the whole picture, sharp", "draw/scale_sharp");
     const std::string renderer = t.label("draw/sdl_present");
-    t.times("SdlBackend::present of a changed frame under Xvfb 1920x1080 (conversion, upload, scale, show)" +
+    t.times("SdlBackend::present of a frame changed all over, under Xvfb 1920x1080 (scaling into the window, showing)" +
                 (renderer.empty() ? std::string() : ", renderer " + renderer),
             "draw/sdl_present", "memcpy of the 896000 pixel bytes", "draw/floor_memcpy_argb");
-    t.times("the same with --scale nearest (no sharp intermediate picture)", "draw/sdl_present_nearest",
-            "SdlBackend::present, sharp scaling", "draw/sdl_present");
+    t.times("the same with --scale nearest", "draw/sdl_present_nearest", "SdlBackend::present, sharp scaling",
+            "draw/sdl_present");
+    t.times("SdlBackend::present after a marker's text row changed (sharp)", "draw/sdl_present_one_row",
+            "SdlBackend::present of a changed frame", "draw/sdl_present");
+    t.bytes("terminal: every picture of a whole game drawn whole (as after a resize), bytes a picture",
+            "term/whole_game_full", "the floor: characters, colour changes, a cursor move a row, the clear", 1.5);
+    t.bytes("terminal: every change of a whole game, bytes a change", "term/whole_game_changes",
+            "the floor: changed characters, colour changes, a cursor move a row", 2.0);
+    t.bytes("terminal: the rules screen's animation (20 s), bytes a change", "term/rules_animation_changes",
+            "the same floor", 2.0);
     t.times("a whole replayed game in process (run_script: 15 questions, 3 lifelines, phone time-out)",
             "game/in_process", "the same game as a zorvo-replay child process", "game/replay_child");
     t.times("the same game as a zorvo-replay child process", "game/replay_child",

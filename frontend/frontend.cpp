@@ -53,7 +53,8 @@ void print_help(const ProgramInfo& info) {
         "\n"
         "In the window, Alt+Enter switches fullscreen on and off, and Print Screen (or\n"
         "Ctrl+F5) saves the screen as %.*s-0001.png, %.*s-0002.png ... in the current\n"
-        "directory. Closing the window ends the program.\n",
+        "directory; with Shift as well, the picture as the window shows it. Closing the\n"
+        "window ends the program.\n",
         static_cast<int>(info.name.size()), info.name.data(), static_cast<int>(info.name.size()), info.name.data(),
         static_cast<int>(info.summary.size()), info.summary.data(), static_cast<int>(info.name.size()),
         info.name.data(), static_cast<int>(info.name.size()), info.name.data());

@@ -47,7 +47,7 @@ Screen question_wait(Services& s, GameState& g) {
     while (true) {
         g.pressed_key.clear();
         // Under a Russian layout the key that carries a command letter types a Russian one.
-        g.pressed_key = screen::keys::command_key(s.wait_key());
+        g.pressed_key = screen::keys::command_key(s.wait_key_press());
         if (!g.pressed_key.empty() && g.pressed_key[0] == 27) return Screen::FinishGame;  // the Esc path
         if (accepted(g.pressed_key)) break;
     }

@@ -5,9 +5,12 @@
 #include <limits>
 #include <string>
 
+#include "screen/keys.h"
+
 namespace screen {
 
 class Display;
+using keys::KeyPress;
 
 inline constexpr double no_deadline = std::numeric_limits<double>::infinity();
 
@@ -24,9 +27,10 @@ public:
     // Shows the display if it changed since it was last shown (Display::generation).
     virtual void present(const Display& display) = 0;
     // Looks for a key press: blocks until one is there or the monotonic clock reaches
-    // `deadline`, and returns its key text, or empty at the deadline. A deadline already
-    // past only polls. Never busy-waits.
-    virtual std::string get_key(double deadline) = 0;
+    // `deadline`, and returns it (its key text, and its physical position where the back
+    // end knows it), or an empty text at the deadline. A deadline already past only polls.
+    // Never busy-waits.
+    virtual KeyPress get_key(double deadline) = 0;
     // Lets time pass until `deadline`; keys pressed meanwhile wait for the next get_key.
     virtual void sleep_until(double deadline) = 0;
     // Seconds on a clock that only moves forward (virtual in replay).

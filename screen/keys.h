@@ -28,25 +28,27 @@ std::string function_key(int n);
 
 inline bool is_extended(std::string_view key) { return key.size() == 2 && key[0] == '\0'; }
 
-// A key text as the game's command letters read it. Under a Russian layout the key that
-// carries Ф/A types "ф": a lower-case Russian letter (code page 866) becomes the Latin
-// letter on the same key of the standard Russian layout (ф a, и b, с c, в d, ь m, й q,
-// ц w, у e ...). Every other key text comes back unchanged, so upper case, Latin or
-// Russian, stays upper case and is ignored like any key a screen does not list.
-inline std::string command_key(std::string_view key) {
-    // Latin letters on the keys of а..п (0xA0..0xAF) and р..я (0xE0..0xEF); 0 where the
-    // key carries no letter.
-    static constexpr char low[16] = {'f', 0, 'd', 'u', 'l', 't', 0, 'p', 'b', 'q', 'r', 'k', 'v', 'y', 'j', 'g'};
-    static constexpr char high[16] = {'h', 'c', 'n', 'e', 'a', 0, 'w', 'x', 'i', 'o', 0, 's', 'm', 0, 0, 'z'};
-    if (key.size() == 1) {
-        const auto code = static_cast<unsigned char>(key[0]);
-        char latin = 0;
-        if (code >= 0xA0 && code <= 0xAF) latin = low[code - 0xA0];
-        if (code >= 0xE0 && code <= 0xEF) latin = high[code - 0xE0];
-        if (latin) return std::string(1, latin);
-    }
-    return std::string(key);
-}
+// One key press as a back end delivers it: the key text, and, where the back end knows
+// the key's physical position, the letter that position carries on a US keyboard ('a' to
+// 'z'), or '\0' for a position without a letter. A terminal knows no position.
+struct KeyPress {
+    std::string text;
+    std::optional<char> position;
+    bool operator==(const KeyPress&) const = default;
+};
+
+// A key press as the game's command letters (a b c d m q w e) read it, so that they work
+// under any layout and with Caps Lock:
+// - a Latin letter counts in lower case, whatever the case it came in;
+// - any other letter from a letter key's known position counts as that position's letter
+//   (under a Russian layout the physical A key types "ф", under the phonetic one "а": both
+//   are "a"); a symbol typed on a letter key (with AltGr, say) stays what it is;
+// - where no position is known, a Russian letter, either case, becomes the Latin letter on
+//   the same key of the standard Russian layout (ф a, и b, с c, в d, ь m, й q, ц w, у e ...).
+// Every other key text comes back unchanged. Only the game's commands go through here:
+// typed text stays what the layout typed.
+std::string command_key(const KeyPress& press);
+inline std::string command_key(std::string_view key) { return command_key(KeyPress{std::string(key), std::nullopt}); }
 
 // The key text for a name of the replay script ("Enter", "F5", "Up", ...), or nothing.
 std::optional<std::string> from_name(std::string_view name);

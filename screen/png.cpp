@@ -47,8 +47,8 @@ bool write_rows(const std::filesystem::path& path, int h, const std::uint8_t* pi
 
 }  // namespace
 
-bool write_png(const std::filesystem::path& path, const Display& display) {
-    return write_rows(path, height, display.frame(), width, [](png_structp png, png_infop info) {
+bool write_png(const std::filesystem::path& path, const Display& display, bool tall_pixels) {
+    return write_rows(path, height, display.frame(), width, [tall_pixels](png_structp png, png_infop info) {
         png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_color colours[16];
@@ -58,6 +58,9 @@ bool write_png(const std::filesystem::path& path, const Display& display) {
             colours[i].blue = static_cast<png_byte>(palette[i]);
         }
         png_set_PLTE(png, info, colours, 16);
+        // 640 pixels across and 350 down fill a 4:3 screen: 48 pixels across take the
+        // room of 35 down.
+        if (tall_pixels) png_set_pHYs(png, info, 48, 35, PNG_RESOLUTION_UNKNOWN);
     });
 }
 

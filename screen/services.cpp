@@ -8,10 +8,10 @@ Services::Services(Backend& backend) : backend_(backend) {}
 
 std::string Services::poll_key() {
     backend_.present(display_);
-    return backend_.get_key(-no_deadline);
+    return backend_.get_key(-no_deadline).text;
 }
 
-std::string Services::wait_key() {
+KeyPress Services::wait_key_press() {
     while (true) {
         // A tick that is due runs before the next key is taken: it came first.
         if (const double now = backend_.monotonic(); tick_handler_ && now >= next_tick_) {
@@ -25,8 +25,8 @@ std::string Services::wait_key() {
             continue;
         }
         backend_.present(display_);
-        std::string key = backend_.get_key(tick_handler_ ? next_tick_ : no_deadline);
-        if (!key.empty()) return key;
+        KeyPress key = backend_.get_key(tick_handler_ ? next_tick_ : no_deadline);
+        if (!key.text.empty()) return key;
     }
 }
 

@@ -40,7 +40,10 @@ public:
     // Waits without using the processor until a key arrives and returns its text. While the
     // one-second tick is armed its handler runs here, between the program's steps; when
     // the handler answers Leave, the wait returns an empty text.
-    std::string wait_key();
+    std::string wait_key() { return wait_key_press().text; }
+    // The same, with the key's physical position where the back end knows it: for the
+    // command keys (keys::command_key).
+    KeyPress wait_key_press();
     // A silent pause of n ticks (18.2 a second); keys pressed meanwhile are kept.
     void pause_ticks(double n);
 

@@ -144,7 +144,7 @@ void ReplayBackend::read_on() {
     throw ScriptExhausted{};
 }
 
-std::string ReplayBackend::get_key(double deadline) {
+KeyPress ReplayBackend::get_key(double deadline) {
     while (keys_.empty()) {
         if (now_ >= resume_at_) {
             read_on();
@@ -155,7 +155,7 @@ std::string ReplayBackend::get_key(double deadline) {
         now_ = std::min(deadline, resume_at_);
         if (now_ >= deadline) return {};
     }
-    std::string key = std::move(keys_.front());
+    KeyPress key{std::move(keys_.front()), std::nullopt};  // a script names no physical keys
     keys_.pop_front();
     return key;
 }

@@ -52,7 +52,7 @@ public:
     ReplayBackend(std::vector<ScriptLine> script, std::ostream& out, double clock_start = 43200.0);
 
     void present(const Display& display) override { display_ = &display; }
-    std::string get_key(double deadline) override;
+    KeyPress get_key(double deadline) override;
     void sleep_until(double deadline) override;
     double monotonic() override { return now_; }
     double clock_seconds() override;

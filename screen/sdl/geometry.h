@@ -7,8 +7,9 @@ namespace screen::sdl {
 // The picture's shape: 4:3 as the display showed it (each pixel 1.37 times taller than
 // wide), or square pixels (640:350).
 enum class Aspect { FourThree, Square };
-// Sharp: an integer nearest-neighbour upscale to an intermediate picture, then linear
-// filtering only for the remaining fraction, so every pixel stays crisp and even.
+// Sharp: the picture of an integer nearest-neighbour upscale, linearly filtered down to the
+// window, so that only the pixels at a source pixel's edge blend and every pixel stays
+// crisp and even (worked out in one pass, see scaler.h).
 // Nearest: nearest neighbour straight to the window.
 enum class Scaling { Sharp, Nearest };
 
@@ -33,7 +34,7 @@ Size picture_shape(Aspect aspect);
 // centred, with black bars (letterbox or pillarbox) around it. Empty for an empty output.
 Rect picture_rect(Size output, Aspect aspect);
 
-// The integer factors of the intermediate picture for sharp scaling into `dest`: the
+// The integer factors of the upscale that sharp scaling into `dest` follows: the
 // smallest whole multiple of 640x350 that covers the destination, so the linear pass
 // only shrinks by less than one source pixel's worth. At least 1, at most `max_texture`
 // pixels a side (0: no limit).

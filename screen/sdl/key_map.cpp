@@ -13,7 +13,7 @@ WindowCommand window_command(SDL_Scancode scancode, Uint16 modifiers) {
     if (alt && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER))
         return WindowCommand::ToggleFullscreen;
     if (scancode == SDL_SCANCODE_PRINTSCREEN || (ctrl && scancode == SDL_SCANCODE_F5))
-        return WindowCommand::Screenshot;
+        return (modifiers & KMOD_SHIFT) ? WindowCommand::ScreenshotAsShown : WindowCommand::Screenshot;
     return WindowCommand::None;
 }
 
@@ -56,6 +56,12 @@ std::optional<std::string> key_text_for(SDL_Scancode scancode, Uint16 modifiers)
         }
     }
     return std::nullopt;
+}
+
+char position_letter(SDL_Scancode scancode) {
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+        return static_cast<char>('a' + (scancode - SDL_SCANCODE_A));
+    return '\0';
 }
 
 std::vector<std::string> key_texts_for_text(const char* utf8) {

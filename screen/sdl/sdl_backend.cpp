@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <strings.h>
 
 #include "screen/display.h"
 #include "screen/palette.h"
@@ -90,8 +91,7 @@ SdlBackend::SdlBackend(WindowOptions options) : options_(std::move(options)) {
 }
 
 SdlBackend::~SdlBackend() {
-    if (sharp_texture_) SDL_DestroyTexture(sharp_texture_);
-    if (frame_texture_) SDL_DestroyTexture(frame_texture_);
+    if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -131,52 +131,43 @@ bool SdlBackend::create(std::string& error) {
     SDL_SetWindowMinimumSize(window_, shape.w / 2, shape.h / 2);
     set_window_icon(window_);
 
-    // Drawing into the window's own framebuffer starts about a tenth of a second sooner
-    // than a GPU context, and at up to 2560x1600 it draws a changed frame in a few
-    // milliseconds, which nobody can tell apart. Larger desktops get the GPU. Whoever names
-    // a renderer in SDL_RENDER_DRIVER gets that one.
-    if (!env_set("SDL_RENDER_DRIVER") && static_cast<long>(usable.w) * usable.h <= 2560L * 1600L) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n && !renderer_; ++i) {
-            SDL_RendererInfo driver_info{};
-            if (SDL_GetRenderDriverInfo(i, &driver_info) == 0 && std::strcmp(driver_info.name, "software") == 0)
-                renderer_ = SDL_CreateRenderer(window_, i, 0);
-        }
-        if (!renderer_) SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
-    }
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
+    // Drawing into the window's own surface starts about a tenth of a second sooner than a
+    // GPU context, takes no memory beyond the surface, and at up to 2560x1600 draws a
+    // changed frame in a few milliseconds, which nobody can tell apart. Larger desktops get
+    // the GPU. Whoever names a renderer in SDL_RENDER_DRIVER gets that one; naming
+    // "software" is this same path.
+    const char* chosen = std::getenv("SDL_RENDER_DRIVER");
+    const bool software = chosen && *chosen ? strcasecmp(chosen, "software") == 0
+                                            : static_cast<long>(usable.w) * usable.h <= 2560L * 1600L;
+    if (!(software && use_surface()) && !use_renderer() && !use_surface()) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return false;
     }
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-        max_texture_ = std::min(info.max_texture_width, info.max_texture_height);
-        if (trace_frames_)
-            std::fprintf(stderr, "%s: %s video, %s renderer, window %dx%d\n", options_.name.c_str(), driver ? driver : "?",
-                         info.name, size.w, size.h);
-    }
-    targets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
-    if (!create_textures()) {
-        error = std::string("cannot draw in the window: ") + SDL_GetError();
-        return false;
+    if (trace_frames_) {
+        SDL_RendererInfo info{};
+        const char* how = "software";
+        if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) how = info.name;
+        std::fprintf(stderr, "%s: %s video, %s renderer, window %dx%d\n", options_.name.c_str(), driver ? driver : "?",
+                     how, size.w, size.h);
     }
     SDL_StartTextInput();
-    render();  // black until the program shows its first frame
     return true;
 }
 
-bool SdlBackend::create_textures() {
-    if (sharp_texture_) SDL_DestroyTexture(sharp_texture_);
-    if (frame_texture_) SDL_DestroyTexture(frame_texture_);
-    sharp_texture_ = nullptr;
-    sharp_size_ = {};
-    uploaded_ = false;
-    frame_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!frame_texture_) return false;
-    SDL_SetTextureScaleMode(frame_texture_, SDL_ScaleModeNearest);
+bool SdlBackend::use_surface() {
+    // A surface of SDL's own: through a GPU texture unless the user asked for that.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || !surface->format || surface->format->BytesPerPixel != 4 || surface->format->Rmask != 0xFF0000u ||
+        surface->format->Gmask != 0x00FF00u || surface->format->Bmask != 0x0000FFu)
+        return false;
+    surface_ = surface;
     return true;
+}
+
+bool SdlBackend::use_renderer() {
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    return renderer_ != nullptr;
 }
 
 double SdlBackend::monotonic() {
@@ -195,16 +186,15 @@ double SdlBackend::clock_seconds() {
 void SdlBackend::present(const Display& display) {
     if (display_ != &display || display.generation() != shown_generation_) {
         display_ = &display;
-        uploaded_ = false;
         redraw_ = true;
     }
     redraw_if_needed();
 }
 
-std::string SdlBackend::get_key(double deadline) {
+KeyPress SdlBackend::get_key(double deadline) {
     if (keys_.empty()) pump(deadline, true);
     if (keys_.empty()) return {};
-    std::string key = std::move(keys_.front());
+    KeyPress key = std::move(keys_.front());
     keys_.pop_front();
     return key;
 }
@@ -241,19 +231,34 @@ void SdlBackend::handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED: redraw_ = true; break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    redraw_ = true;
+                    uncovered_ = true;
+                    break;
                 default: break;
             }
             break;
-        case SDL_RENDER_TARGETS_RESET: redraw_ = true; break;
+        case SDL_RENDER_TARGETS_RESET:
+            redraw_ = true;
+            uncovered_ = true;
+            break;
         case SDL_RENDER_DEVICE_RESET:
-            create_textures();
+            // The texture is gone with the device: made and drawn anew.
+            if (texture_) SDL_DestroyTexture(texture_);
+            texture_ = nullptr;
+            drawn_.clear();
             redraw_ = true;
             break;
         case SDL_KEYDOWN: handle_key(event); break;
-        case SDL_TEXTINPUT:
-            for (auto& key : key_texts_for_text(event.text.text)) keys_.push_back(std::move(key));
+        case SDL_TEXTINPUT: {
+            auto texts = key_texts_for_text(event.text.text);
+            // The text of one key press carries that key's position; text composed from
+            // several keys (an input method) carries none.
+            const auto position = texts.size() == 1 ? pending_position_ : std::nullopt;
+            for (auto& text : texts) keys_.push_back({std::move(text), position});
+            pending_position_.reset();
             break;
+        }
         default: break;
     }
 }
@@ -261,16 +266,26 @@ void SdlBackend::handle(const SDL_Event& event) {
 void SdlBackend::handle_key(const SDL_Event& event) {
     const SDL_Scancode scancode = event.key.keysym.scancode;
     const Uint16 modifiers = event.key.keysym.mod;
+    if (trace_frames_) std::fprintf(stderr, "%s: key at %.6f\n", options_.name.c_str(), wall_clock());
     switch (window_command(scancode, modifiers)) {
         case WindowCommand::ToggleFullscreen:
             if (!event.key.repeat) toggle_fullscreen();
             return;
         case WindowCommand::Screenshot:
-            if (!event.key.repeat) save_screenshot();
+            if (!event.key.repeat) save_screenshot(false);
+            return;
+        case WindowCommand::ScreenshotAsShown:
+            if (!event.key.repeat) save_screenshot(true);
             return;
         case WindowCommand::None: break;
     }
-    if (auto key = key_text_for(scancode, modifiers)) keys_.push_back(std::move(*key));
+    const char position = position_letter(scancode);
+    if (auto key = key_text_for(scancode, modifiers)) {
+        keys_.push_back({std::move(*key), position});
+        pending_position_.reset();
+    } else {
+        pending_position_ = position;  // its text, if it types one, comes next
+    }
 }
 
 void SdlBackend::redraw_if_needed() {
@@ -280,55 +295,153 @@ void SdlBackend::redraw_if_needed() {
     render();
 }
 
+bool SdlBackend::draw_rows(int begin, int end) {
+    if (begin >= end) return true;
+    if (surface_) {
+        if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return false;
+        auto* top = static_cast<std::uint8_t*>(surface_->pixels) + place_.y * surface_->pitch + place_.x * 4;
+        scaler_.draw_rows(display_->frame(), begin, end, top, surface_->pitch);
+        if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+        return true;
+    }
+    const SDL_Rect rows{0, begin, place_.w, end - begin};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!texture_ || SDL_LockTexture(texture_, &rows, &pixels, &pitch) != 0) return false;
+    // The locked pixels start at row `begin`; the scaler counts from the picture's top.
+    scaler_.draw_rows(display_->frame(), begin, end, static_cast<std::uint8_t*>(pixels) - begin * pitch, pitch);
+    SDL_UnlockTexture(texture_);
+    return true;
+}
+
 void SdlBackend::render() {
     const double started = trace_frames_ ? wall_clock() : 0;
     redraw_ = false;
-    if (display_ && !uploaded_) {
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(frame_texture_, nullptr, &pixels, &pitch) == 0) {
-            const std::uint8_t* frame = display_->frame();
-            for (int y = 0; y < height; ++y) {
-                auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-                for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | palette[frame[y * width + x] & 15];
-            }
-            SDL_UnlockTexture(frame_texture_);
-            uploaded_ = true;
-            shown_generation_ = display_->generation();
+    Size output{};
+    if (!renderer_) {
+        // A new size makes a new surface; asking for it again is how SDL hands it over.
+        surface_ = SDL_GetWindowSurface(window_);
+        if (!surface_) {
+            redraw_ = true;  // tried again at the next look
+            return;
         }
+        output = {surface_->w, surface_->h};
+    } else {
+        SDL_GetRendererOutputSize(renderer_, &output.w, &output.h);
     }
-    int out_w = 0, out_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-    const Rect r = picture_rect({out_w, out_h}, options_.aspect);
-    const SDL_Rect dest{r.x, r.y, r.w, r.h};
-
-    SDL_Texture* source = frame_texture_;
-    if (display_ && options_.scaling == Scaling::Sharp && targets_) {
-        const Size k = sharp_factors({r.w, r.h}, max_texture_);
-        const Size inner{width * k.w, height * k.h};
-        // An exact multiple needs no smoothing: nearest gives the same picture.
-        if (inner != Size{r.w, r.h}) {
-            if (!sharp_texture_ || sharp_size_ != inner) {
-                if (sharp_texture_) SDL_DestroyTexture(sharp_texture_);
-                sharp_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                                   inner.w, inner.h);
-                sharp_size_ = sharp_texture_ ? inner : Size{};
-                if (sharp_texture_) SDL_SetTextureScaleMode(sharp_texture_, SDL_ScaleModeLinear);
-            }
-            if (sharp_texture_ && SDL_SetRenderTarget(renderer_, sharp_texture_) == 0) {
-                SDL_RenderCopy(renderer_, frame_texture_, nullptr, nullptr);
-                SDL_SetRenderTarget(renderer_, nullptr);
-                source = sharp_texture_;
-            }
+    std::vector<Rect> changed;
+    if (output != output_) {
+        output_ = output;
+        place_ = picture_rect(output, options_.aspect);
+        scaler_.configure({place_.w, place_.h}, options_.scaling);
+        drawn_.clear();
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+        if (surface_) {
+            // The bars: above and below, or left and right, of the picture.
+            const Uint32 black = SDL_MapRGB(surface_->format, 0, 0, 0);
+            const SDL_Rect bars[4] = {{0, 0, output.w, place_.y},
+                                      {0, place_.y + place_.h, output.w, output.h - place_.y - place_.h},
+                                      {0, place_.y, place_.x, place_.h},
+                                      {place_.x + place_.w, place_.y, output.w - place_.x - place_.w, place_.h}};
+            for (const SDL_Rect& bar : bars)
+                if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface_, &bar, black);
         }
+        changed.push_back({0, 0, output.w, output.h});
+    }
+    if (renderer_ && !texture_ && place_.w > 0 && place_.h > 0) {
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, place_.w,
+                                     place_.h);
+        drawn_.clear();
+    }
+    const char* what = "shown again";
+    if (display_ && place_.w > 0 && place_.h > 0) {
+        const std::uint8_t* frame = display_->frame();
+        const std::size_t frame_bytes = static_cast<std::size_t>(width) * height;
+        if (drawn_.empty()) {
+            if (draw_rows(0, place_.h)) drawn_.assign(frame, frame + frame_bytes);
+            changed.assign(1, {0, 0, output.w, output.h});
+            what = "drawn";
+        } else {
+            // Only the picture rows of source rows that changed are drawn again.
+            std::vector<bool> rows_changed(static_cast<std::size_t>(height), false);
+            bool any = false;
+            for (int y = 0; y < height; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y) * width;
+                if (std::memcmp(frame + at, drawn_.data() + at, width) != 0) {
+                    rows_changed[static_cast<std::size_t>(y)] = true;
+                    std::memcpy(drawn_.data() + at, frame + at, width);
+                    any = true;
+                }
+            }
+            for (int y = 0; any && y < place_.h;) {
+                if (!scaler_.row_shows(y, rows_changed)) {
+                    ++y;
+                    continue;
+                }
+                int end = y + 1;
+                while (end < place_.h && scaler_.row_shows(end, rows_changed)) ++end;
+                if (!draw_rows(y, end)) drawn_.clear();
+                changed.push_back({place_.x, place_.y + y, place_.w, end - y});
+                y = end;
+            }
+            if (any) what = "drawn";
+        }
+        shown_generation_ = display_->generation();
+    }
+    // Uncovered, the window gets all of its picture again, as it lost what it showed.
+    const bool whole = uncovered_;
+    uncovered_ = false;
+    if (whole) changed.clear();
+    else if (changed.empty()) return;  // the same pixels: nothing to show
+    show(changed);
+    if (trace_frames_ && display_) trace_frame(started, what);
+}
+
+void SdlBackend::show(const std::vector<Rect>& changed) {
+    // With no rectangle named, all of the window is shown again.
+    if (surface_) {
+        if (changed.empty()) {
+            SDL_UpdateWindowSurface(window_);
+            return;
+        }
+        std::vector<SDL_Rect> rects;
+        for (const Rect& r : changed) rects.push_back({r.x, r.y, r.w, r.h});
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+        return;
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (display_) SDL_RenderCopy(renderer_, source, nullptr, &dest);
+    if (texture_ && display_) {
+        const SDL_Rect dest{place_.x, place_.y, place_.w, place_.h};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    }
     SDL_RenderPresent(renderer_);
-    if (trace_frames_ && display_)
-        std::fprintf(stderr, "%s: frame %lu at %.6f (drawn in %.1f ms)\n", options_.name.c_str(), ++frames_,
-                     wall_clock(), (wall_clock() - started) * 1000);
+}
+
+void SdlBackend::trace_frame(double started, const char* what) {
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    const double now = wall_clock();
+    std::fprintf(stderr, "%s: frame %lu at %.6f (%s in %.2f ms; process CPU %.2f ms)\n", options_.name.c_str(),
+                 ++frames_, now, what, (now - started) * 1000,
+                 static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6);
+}
+
+bool SdlBackend::write_picture(const std::filesystem::path& path) {
+    // Drawn again from the frame rather than read back from the window, which a GPU
+    // renderer need not allow; the same scaler gives the same pixels.
+    const Size size = scaler_.size();
+    if (size.w <= 0 || size.h <= 0) return false;
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(size.w) * static_cast<std::size_t>(size.h));
+    scaler_.draw_rows(display_->frame(), 0, size.h, picture.data(), size.w * 4);
+    std::vector<std::uint8_t> rgb(picture.size() * 3);
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        rgb[3 * i] = static_cast<std::uint8_t>(picture[i] >> 16);
+        rgb[3 * i + 1] = static_cast<std::uint8_t>(picture[i] >> 8);
+        rgb[3 * i + 2] = static_cast<std::uint8_t>(picture[i]);
+    }
+    return write_png_rgb(path, rgb.data(), size.w, size.h);
 }
 
 void SdlBackend::toggle_fullscreen() {
@@ -337,7 +450,7 @@ void SdlBackend::toggle_fullscreen() {
     redraw_ = true;
 }
 
-void SdlBackend::save_screenshot() {
+void SdlBackend::save_screenshot(bool as_shown) {
     if (!display_) return;
     namespace fs = std::filesystem;
     for (int n = 1; n <= 9999; ++n) {
@@ -356,7 +469,7 @@ void SdlBackend::save_screenshot() {
         ::close(fd);
         std::error_code ec;
         const fs::path shown = fs::absolute(path, ec);
-        if (!write_png(path, *display_)) {
+        if (!(as_shown ? write_picture(path) : write_png(path, *display_, options_.aspect == Aspect::FourThree))) {
             fs::remove(path, ec);
             std::fprintf(stderr, "%s: cannot write the screenshot %s\n", options_.name.c_str(), shown.c_str());
             return;

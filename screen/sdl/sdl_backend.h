@@ -7,13 +7,19 @@
 #include <string>
 #include <string_view>
 #include <deque>
+#include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "screen/backend.h"
+#include "screen/keys.h"
 #include "screen/sdl/geometry.h"
+#include "screen/sdl/scaler.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace screen::sdl {
@@ -36,7 +42,7 @@ public:
     SdlBackend& operator=(const SdlBackend&) = delete;
 
     void present(const Display& display) override;
-    std::string get_key(double deadline) override;
+    KeyPress get_key(double deadline) override;
     void sleep_until(double deadline) override;
     double monotonic() override;
     double clock_seconds() override;
@@ -44,31 +50,44 @@ public:
 private:
     explicit SdlBackend(WindowOptions options);
     bool create(std::string& error);
-    bool create_textures();
+    // The window's own surface, drawn into directly: the software path. False where the
+    // surface's pixels are not 32-bit RGB.
+    bool use_surface();
+    bool use_renderer();
     // Waits for events until `deadline` (or only takes the pending ones when it has passed);
     // returns as soon as a key is queued if `until_key`.
     void pump(double deadline, bool until_key);
     void handle(const SDL_Event& event);
     void handle_key(const SDL_Event& event);
     void redraw_if_needed();
+    // Brings the picture up to date with the display (all of it after a change of size,
+    // else only the rows whose source rows changed) and shows what changed.
     void render();
+    // Writes picture rows [begin, end) and returns false where the pixels could not be had.
+    bool draw_rows(int begin, int end);
+    void show(const std::vector<Rect>& changed);
+    void trace_frame(double started, const char* what);
     void toggle_fullscreen();
-    void save_screenshot();
+    // The frame as a 640x350 PNG, or with `as_shown` the picture as the window shows it.
+    void save_screenshot(bool as_shown);
+    bool write_picture(const std::filesystem::path& path);
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* frame_texture_ = nullptr;   // 640x350, nearest
-    SDL_Texture* sharp_texture_ = nullptr;   // integer multiple, linear
-    Size sharp_size_{};
-    int max_texture_ = 0;
-    bool targets_ = false;                   // render targets available for sharp scaling
+    SDL_Renderer* renderer_ = nullptr;  // the GPU path; none on the software path
+    SDL_Texture* texture_ = nullptr;    // the GPU path: the picture, as large as it is shown
+    SDL_Surface* surface_ = nullptr;    // the software path: the window's surface
+    Size output_{};                     // the window's size in pixels when last drawn
+    Rect place_{};                      // where the picture stands in it
+    Scaler scaler_;
 
-    const Display* display_ = nullptr;       // the display last presented
+    const Display* display_ = nullptr;  // the display last presented
     std::uint64_t shown_generation_ = 0;
-    bool uploaded_ = false;                  // frame_texture_ holds display_'s picture
-    bool redraw_ = true;                     // the window needs drawing again
-    std::deque<std::string> keys_;
+    std::vector<std::uint8_t> drawn_;   // the frame the picture shows; empty: none yet
+    bool redraw_ = true;                // the window needs showing again
+    bool uncovered_ = true;             // all of it: it lost what it showed
+    std::deque<KeyPress> keys_;
+    std::optional<char> pending_position_;  // the letter key whose text is still to come
     bool trace_frames_ = false;
     unsigned long frames_ = 0;
 };

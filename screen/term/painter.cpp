@@ -93,39 +93,92 @@ std::string colour_sequence(ColourMode mode, int colour) {
     return out;
 }
 
+std::string pen_change(ColourMode mode, int from, int to) {
+    to &= 15;
+    if (from < 0) return colour_sequence(mode, to);
+    std::string out = "\x1b[";
+    switch (mode) {
+        case ColourMode::Direct: {
+            const std::uint32_t rgb = palette[static_cast<std::size_t>(to)];
+            out += "38;2;";
+            append_number(out, static_cast<int>(rgb >> 16 & 0xFF));
+            out += ';';
+            append_number(out, static_cast<int>(rgb >> 8 & 0xFF));
+            out += ';';
+            append_number(out, static_cast<int>(rgb & 0xFF));
+            break;
+        }
+        case ColourMode::Colour256:
+            out += "38;5;";
+            append_number(out, nearest_256(to));
+            break;
+        case ColourMode::Ansi:
+        case ColourMode::AnsiBold: {
+            static constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+            const int base = ansi[to & 7];
+            if (mode == ColourMode::AnsiBold) {
+                if (to >= 8 && from < 8) out += "1;";
+                if (to < 8 && from >= 8) out += "22;";
+                append_number(out, 30 + base);
+            } else {
+                append_number(out, (to >= 8 ? 90 : 30) + base);
+            }
+            break;
+        }
+    }
+    out += 'm';
+    return out;
+}
+
+std::string cursor_to(int row, int column) {
+    std::string out = "\x1b[";
+    append_number(out, row + 1);
+    out += ';';
+    append_number(out, column + 1);
+    out += 'H';
+    return out;
+}
+
 std::string Painter::paint(const Grid& grid, int top, int left) {
     std::string out;
-    int pen = -1;  // the colour in force; -1 when unknown
-    const bool full = !valid_;
-    if (full) {
+    if (!valid_) {
         out += colour_sequence(mode_, 7);
         out += "\x1b[2J";
-        pen = 7;
+        pen_ = 7;
+        shown_.fill(TermCell{});  // what the clear left: blanks, which need no writing
     }
     for (int r = 0; r < rows; ++r) {
+        const std::size_t row_start = static_cast<std::size_t>(r * columns);
         int cursor = -1;  // the column the next character lands in, -1 when unknown
         for (int c = 0; c < columns; ++c) {
-            const TermCell& cell = grid[static_cast<std::size_t>(r * columns + c)];
-            TermCell& shown = shown_[static_cast<std::size_t>(r * columns + c)];
-            if (!full && cell == shown) continue;
-            if (cursor != c) {
-                out += "\x1b[";
-                append_number(out, top + r + 1);
-                out += ';';
-                append_number(out, left + c + 1);
-                out += 'H';
+            const TermCell& cell = grid[row_start + static_cast<std::size_t>(c)];
+            if (cell == shown_[row_start + static_cast<std::size_t>(c)]) continue;
+            // To get there: through the cells between, where they show what they should and
+            // writing them again costs less than a cursor move; else a move.
+            std::string move = cursor_to(top + r, left + c);
+            if (cursor >= 0 && cursor < c) {
+                std::string through;
+                for (int g = cursor; g < c && through.size() < move.size(); ++g) {
+                    const TermCell& between = grid[row_start + static_cast<std::size_t>(g)];
+                    if ((between.ch != U' ' && between.colour != pen_) || !surely_narrow(between.ch)) {
+                        through.assign(move.size(), '\0');  // not this way
+                        break;
+                    }
+                    append_utf8(through, between.ch);
+                }
+                if (through.size() < move.size()) move = through;
+            } else if (cursor == c) {
+                move.clear();
             }
+            out += move;
             // A blank shows no colour: any pen will do, as every pen paints on black.
-            if (cell.ch != U' ' && cell.colour != pen) {
-                out += colour_sequence(mode_, cell.colour);
-                pen = cell.colour;
-            } else if (pen < 0) {
-                out += colour_sequence(mode_, 7);
-                pen = 7;
+            if (cell.ch != U' ' && cell.colour != pen_) {
+                out += pen_change(mode_, pen_, cell.colour);
+                pen_ = cell.colour;
             }
             append_utf8(out, cell.ch);
             cursor = surely_narrow(cell.ch) ? c + 1 : -1;
-            shown = cell;
+            shown_[row_start + static_cast<std::size_t>(c)] = cell;
         }
     }
     valid_ = true;

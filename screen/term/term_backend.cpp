@@ -65,10 +65,10 @@ void TermBackend::present(const Display& display) {
     repaint();
 }
 
-std::string TermBackend::get_key(double deadline) {
+KeyPress TermBackend::get_key(double deadline) {
     wait(deadline, true);
     if (keys_.empty()) return {};
-    std::string key = std::move(keys_.front());
+    KeyPress key{std::move(keys_.front()), std::nullopt};  // a terminal sends characters, not keys
     keys_.pop_front();
     return key;
 }

@@ -52,13 +52,13 @@ public:
     HookedBackend(screen::Backend& inner, std::size_t after, std::function<void()> action)
         : inner_(inner), after_(after), action_(std::move(action)) {}
     void present(const screen::Display& d) override { inner_.present(d); }
-    std::string get_key(double deadline) override {
+    screen::KeyPress get_key(double deadline) override {
         if (taken_ == after_ && action_) {
             action_();
             action_ = nullptr;
         }
-        std::string key = inner_.get_key(deadline);
-        if (!key.empty()) ++taken_;
+        screen::KeyPress key = inner_.get_key(deadline);
+        if (!key.text.empty()) ++taken_;
         return key;
     }
     void sleep_until(double deadline) override { inner_.sleep_until(deadline); }

@@ -66,8 +66,9 @@ TEST(Play, PayOuts) {
 TEST(Play, KeysOutsideTheTableAreIgnored) {
     TempDir dir;
     write_bases();
-    // Caps Lock letters, an arrow, a function key, a digit and Enter: the question waits on.
-    const GameRun run = play(to_first_question + "key A\nkey M\nkey Q\nkey B\nkey Up\nkey F1\nkey 1\nkey Enter\n");
+    // Letters outside the table, an arrow, a function key, a digit and Enter: the question
+    // waits on.
+    const GameRun run = play(to_first_question + "key x\nkey Z\nkey х\nkey Up\nkey F1\nkey 1\nkey Enter\n");
     EXPECT_TRUE(run.result.still_waiting);
     EXPECT_EQ(run.state.level, 0);
     EXPECT_EQ(run.state.correct_letter, "");  // no accepted key: the record was never judged
@@ -75,11 +76,12 @@ TEST(Play, KeysOutsideTheTableAreIgnored) {
 }
 
 TEST(Play, RussianLayoutLettersAnswerByTheirKey) {
-    // Under a Russian layout the keys of a, m and b type ф, ь and и; upper case stays ignored.
+    // Under a Russian layout the keys of a, m and b type ф, ь and и; with Caps Lock Ф counts
+    // as ф, and A as a.
     TempDir dir;
     write_bases();
-    const GameRun correct = play(to_first_question + "key ф\nkey Ф\n");
-    EXPECT_EQ(correct.state.level, 1);
+    const GameRun correct = play(to_first_question + "key ф\nkey Ф\nkey A\n");
+    EXPECT_EQ(correct.state.level, 3);
     const GameRun money = play(to_first_question + "key ь\n");
     EXPECT_EQ(cells(money, 6, 20, 44), "║          Вы взяли деньги !!!             ║");
     const GameRun wrong = play(to_first_question + "key и\n");

@@ -57,6 +57,9 @@ TEST(KeyMap, WindowCommandsByPhysicalKey) {
     EXPECT_EQ(window_command(SDL_SCANCODE_PRINTSCREEN, 0), WindowCommand::Screenshot);
     EXPECT_EQ(window_command(SDL_SCANCODE_F5, KMOD_LCTRL), WindowCommand::Screenshot);
     EXPECT_EQ(window_command(SDL_SCANCODE_F5, 0), WindowCommand::None);
+    EXPECT_EQ(window_command(SDL_SCANCODE_PRINTSCREEN, KMOD_LSHIFT), WindowCommand::ScreenshotAsShown);
+    EXPECT_EQ(window_command(SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_RSHIFT), WindowCommand::ScreenshotAsShown);
+    EXPECT_EQ(window_command(SDL_SCANCODE_F5, KMOD_LSHIFT), WindowCommand::None);
     // The game's hidden key stays the program's.
     EXPECT_EQ(window_command(SDL_SCANCODE_F10, 0), WindowCommand::None);
     EXPECT_EQ(window_command(SDL_SCANCODE_F10, KMOD_LCTRL), WindowCommand::None);
@@ -82,19 +85,54 @@ TEST(KeyMap, TypedTextArrivesInCodePage866) {
     for (const auto& c : cases) EXPECT_EQ(key_texts_for_text(c.utf8), c.expected) << c.utf8;
 }
 
-TEST(KeyMap, CommandKeysFollowThePhysicalKeyUnderTheRussianLayout) {
-    // The game's command letters, as typed on their keys with a Russian layout active.
+TEST(KeyMap, CommandKeysWithoutAPositionFollowTheRussianTable) {
+    // The game's command letters, as typed on their keys with a Russian layout active, in
+    // either case (Caps Lock).
     const std::pair<const char*, const char*> commands[] = {
         {"\xE4", "a"}, {"\xA8", "b"}, {"\xE1", "c"}, {"\xA2", "d"},  // ф и с в
         {"\xEC", "m"}, {"\xA9", "q"}, {"\xE6", "w"}, {"\xE3", "e"},  // ь й ц у
         {"\xEF", "z"}, {"\xA0", "f"}, {"\xAF", "g"}, {"\xE8", "i"},  // я а п ш
+        {"\x94", "a"}, {"\x88", "b"}, {"\x9C", "m"}, {"\x93", "e"},  // Ф И Ь У
+        {"A", "a"}, {"M", "m"}, {"Q", "q"}, {"a", "a"},              // Latin, Caps Lock or not
     };
     for (const auto& [typed, latin] : commands) EXPECT_EQ(keys::command_key(typed), latin) << latin;
-    // Everything else is left as it is: Latin letters of any layout, upper case (Caps
-    // Lock or Shift, which the game ignores), Russian letters on punctuation keys,
-    // digits and extended keys.
-    for (const std::string& key : {"a"s, "A"s, "\x94"s, "\x88"s, "\xE5"s, "\xA1"s, "5"s, "\0H"s, "\r"s, ""s})
+    // Everything else is left as it is: Russian letters on punctuation keys (х б), digits,
+    // punctuation, extended keys and control keys.
+    for (const std::string& key : {"\xE5"s, "\xA1"s, "\x95"s, "5"s, ";"s, "\0H"s, "\r"s, "\x1b"s, ""s})
         EXPECT_EQ(keys::command_key(key), key);
+}
+
+TEST(KeyMap, CommandKeysFollowTheKnownPhysicalPosition) {
+    struct Case {
+        const char* what;
+        keys::KeyPress press;
+        std::string command;
+    };
+    const Case cases[] = {
+        {"ru: the A key types ф", {"\xE4", 'a'}, "a"},
+        {"ru: the F key types а, which is not A", {"\xA0", 'f'}, "f"},
+        {"ru phonetic: the A key types а", {"\xA0", 'a'}, "a"},
+        {"ru phonetic: the F key types ф, which is not A", {"\xE4", 'f'}, "f"},
+        {"ru phonetic: the W key types в, which is not D", {"\xA2", 'w'}, "w"},
+        {"ru phonetic with Caps Lock: the W key types В", {"\x82", 'w'}, "w"},
+        {"us with Caps Lock: the B key types B", {"B", 'b'}, "b"},
+        {"a Latin layout's letter is the letter typed", {"q", 'a'}, "q"},
+        {"a symbol typed on a letter key stays", {"@", 'q'}, "@"},
+        {"a Russian letter on a key without a letter stays", {"\xE5", '\0'}, "\xE5"},
+        {"a digit", {"1", '\0'}, "1"},
+        {"an extended key", {"\0H"s, '\0'}, "\0H"s},
+        {"Enter", {"\r", '\0'}, "\r"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(keys::command_key(c.press), c.command) << c.what;
+}
+
+TEST(KeyMap, PositionLettersAreTheUsKeyboardsLetters) {
+    EXPECT_EQ(position_letter(SDL_SCANCODE_A), 'a');
+    EXPECT_EQ(position_letter(SDL_SCANCODE_W), 'w');
+    EXPECT_EQ(position_letter(SDL_SCANCODE_Z), 'z');
+    for (SDL_Scancode other : {SDL_SCANCODE_1, SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_LEFTBRACKET, SDL_SCANCODE_RETURN,
+                               SDL_SCANCODE_KP_5, SDL_SCANCODE_UNKNOWN})
+        EXPECT_EQ(position_letter(other), '\0') << other;
 }
 
 }  // namespace

@@ -119,6 +119,22 @@ testing::AssertionResult shows(const sdltest::Image& cap, const Frame& d, Aspect
     return testing::AssertionSuccess();
 }
 
+// The pixels per unit across and down of a PNG file's pHYs chunk; nothing without one.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> png_pixel_density(const std::string& bytes) {
+    auto be32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        const std::uint32_t length = be32(at);
+        if (bytes.compare(at + 4, 4, "pHYs") == 0 && length == 9 && at + 17 <= bytes.size())
+            return std::make_pair(be32(at + 8), be32(at + 12));
+        at += 12 + length;
+    }
+    return std::nullopt;
+}
+
 class Window : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -167,11 +183,10 @@ protected:
                        Aspect aspect = Aspect::FourThree, Scaling scaling = Scaling::Sharp) {
         aspect_ = aspect;
         scaling_ = scaling;
-        probe_ = std::make_unique<sdltest::Child>(
-            argv,
-            sdltest::Environment{{"DISPLAY", x_->display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""},
-                                 {"ZORVO_PROBE_LOG", dir_ + "/keys.log"}, {"ZORVO_TRACE_FRAMES", "1"}},
-            dir_, dir_ + "/stdout", dir_ + "/stderr");
+        sdltest::Environment env{{"DISPLAY", x_->display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""},
+                                 {"ZORVO_PROBE_LOG", dir_ + "/keys.log"}, {"ZORVO_TRACE_FRAMES", "1"}};
+        env.insert(env.end(), extra_env_.begin(), extra_env_.end());
+        probe_ = std::make_unique<sdltest::Child>(argv, env, dir_, dir_ + "/stdout", dir_ + "/stderr");
         ASSERT_TRUE(probe_->started());
         window_ = x_->find_window(probe_->pid(), 20);
         ASSERT_NE(window_, 0UL) << "no window appeared; stderr: " << stderr_text();
@@ -297,6 +312,7 @@ protected:
     Scaling scaling_ = Scaling::Sharp;
     std::string last_failure_;
     bool layout_changed_ = false;
+    sdltest::Environment extra_env_;  // for the programs started
 };
 
 TEST_F(Window, OpensFittingTheDesktopAndShowsTheFrameAt4To3Sharp) {
@@ -352,7 +368,7 @@ TEST_F(Window, RussianLayoutTypesCyrillicAndCommandsFollowThePhysicalKey) {
     ASSERT_EQ(keys, expected);
     EXPECT_EQ(screen::keys::command_key(keys[0]), "a");
     EXPECT_EQ(screen::keys::command_key(keys[1]), "b");
-    EXPECT_EQ(screen::keys::command_key(keys[2]), "\x94");  // upper case stays ignored
+    EXPECT_EQ(screen::keys::command_key(keys[2]), "a");  // upper case counts as well
     // Alt+Enter works by physical key under this layout too and never reaches the program.
     x_->run("xdotool key alt+Return");
     if (wm_) {
@@ -408,6 +424,8 @@ TEST_F(Window, ScreenshotKeySavesTheExactFrameWithoutOverwriting) {
     ASSERT_TRUE(wait_for(first)) << stderr_text();
     EXPECT_TRUE(same_as(sdltest::read_image(first), expected));
     EXPECT_NE(stderr_text().find("screenshot saved as " + first.string()), std::string::npos) << stderr_text();
+    // Its pixels are 48:35 as tall as wide, as a viewer should show them for 4:3.
+    EXPECT_EQ(png_pixel_density(sdltest::read_file(first.string())), std::make_pair(48u, 35u));
 
     // The next number that is free, never over an existing file; Ctrl+F5 does the same.
     { std::FILE* f = std::fopen((fs::path(dir_) / "zorvo-probe-0002.png").c_str(), "w"); std::fputs("mine", f); std::fclose(f); }
@@ -420,6 +438,35 @@ TEST_F(Window, ScreenshotKeySavesTheExactFrameWithoutOverwriting) {
     EXPECT_TRUE(same_as(sdltest::read_image(third), expected));
     // Neither key reached the program.
     EXPECT_EQ(send("c", 3).back(), "c");
+
+    // With Shift: the picture as the window shows it, at the window's size.
+    keys = keys_logged();
+    ASSERT_TRUE(eventually_shows_card(keys)) << last_failure_;
+    const auto shown = capture();
+    ASSERT_TRUE(shown);
+    x_->run("xdotool key shift+Print");
+    const fs::path fourth = fs::path(dir_) / "zorvo-probe-0004.png";
+    ASSERT_TRUE(wait_for(fourth)) << stderr_text();
+    const auto picture = sdltest::read_image(fourth.string());
+    ASSERT_TRUE(picture);
+    const Rect r = screen::sdl::picture_rect({shown->w, shown->h}, Aspect::FourThree);
+    ASSERT_EQ((Size{picture->w, picture->h}), (Size{r.w, r.h}));
+    long differ = 0;
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) differ += picture->at(x, y) != shown->at(r.x + x, r.y + y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(png_pixel_density(sdltest::read_file(fourth.string())), std::nullopt);  // square pixels
+    EXPECT_EQ(send("d", 4).back(), "d");
+}
+
+TEST_F(Window, ScreenshotOfSquarePixelsSaysNoAspect) {
+    start({"--aspect=square"}, Aspect::Square);
+    x_->run("xdotool key Print");
+    const fs::path first = fs::path(dir_) / "zorvo-probe-0001.png";
+    for (int i = 0; i < 200 && (!fs::exists(first) || fs::file_size(first) == 0); ++i) sdltest::sleep_seconds(0.025);
+    sdltest::sleep_seconds(0.1);
+    ASSERT_TRUE(fs::exists(first)) << stderr_text();
+    EXPECT_EQ(png_pixel_density(sdltest::read_file(first.string())), std::nullopt);
 }
 
 TEST_F(Window, KeysTypedDuringAPauseWaitForTheNextLook) {
@@ -454,6 +501,27 @@ TEST_F(Window, DrawsOnlyWhenThePictureChangedAndNothingWhileHidden) {
     x_->run("xdotool windowmap --sync " + std::to_string(window_));
     EXPECT_TRUE(eventually_shows_card(keys)) << last_failure_;  // the last frame, shown again
     EXPECT_GT(frames(), hidden);
+}
+
+TEST_F(Window, EveryRendererShowsTheSamePictureAndItsChanges) {
+    // The window's own surface ("software", however it is asked for) and a GPU renderer.
+    for (const std::string renderer : {"software", "opengl"}) {
+        SCOPED_TRACE(renderer);
+        extra_env_ = {{"SDL_RENDER_DRIVER", renderer}};
+        fs::remove(dir_ + "/keys.log");
+        start();
+        const std::string err = stderr_text();
+        if (err.find(" " + renderer + " renderer") == std::string::npos) {
+            ADD_FAILURE() << "not drawn with " << renderer << ": " << err;
+            continue;
+        }
+        // A key changes one row; a pause, the whole card again.
+        auto keys = send("z", 1);
+        EXPECT_TRUE(eventually_shows_card(keys)) << last_failure_;
+        x_->run("xdotool windowsize --sync " + std::to_string(window_) + " 700 500");
+        EXPECT_TRUE(eventually_shows_card(keys)) << last_failure_;
+        probe_.reset();
+    }
 }
 
 TEST_F(Window, ClosingTheWindowEndsTheProgramWithStatusZero) {
@@ -505,17 +573,45 @@ TEST_F(Programs, GameLoadingScreenEqualsReplay) {
     start_program({ZORVO_BINARY_DIR "/zorvo"}, welcome_frames());
 }
 
-TEST_F(Programs, RussianLayoutPhysicalKeyAnswersAQuestion) {
-    set_russian_layout();
+TEST_F(Programs, CommandKeysGoByPhysicalPositionUnderEveryLayout) {
     const Frame board = replay_frame("key x\nkey x\n");
-    const Frame answered = replay_frame("key x\nkey x\nkey b\n");
-    ASSERT_NE(board, answered);  // the answer shows, or this test could not fail
-    start_program({ZORVO_BINARY_DIR "/zorvo"}, welcome_frames());
-    x_->run("xdotool key --delay 100 Return Return");
-    ASSERT_TRUE(eventually_shows(board)) << last_failure_;
-    // The key that carries И/B types "и" under this layout, and answers b.
-    x_->run("xdotool key 56");
-    EXPECT_TRUE(eventually_shows(answered)) << last_failure_;
+    const Frame answered = replay_frame("key x\nkey x\nkey b\n");  // b is correct
+    const Frame wrong = replay_frame("key x\nkey x\nkey a\n");
+    const Frame money = replay_frame("key x\nkey x\nkey m\n");
+    ASSERT_NE(board, answered);  // each key shows, or this test could not fail
+    ASSERT_NE(board, wrong);
+    ASSERT_NE(wrong, money);
+    struct Case {
+        const char* layout;
+        bool caps_lock;
+        const char* keycodes;  // physical keys: 38 A, 56 B, 58 M, 41 F
+        const Frame* shows;
+    };
+    // Under "ru phonetic" the B key types б and the F key types ф, which the Russian table
+    // alone would read as nothing and as a.
+    const Case cases[] = {
+        {"ru", false, "56", &answered},
+        {"ru", true, "56", &answered},
+        {"ru phonetic", false, "41 56", &answered},
+        {"ru phonetic", false, "38", &wrong},
+        {"ru phonetic", true, "58", &money},
+        {"us", true, "56", &answered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + (c.caps_lock ? " with Caps Lock" : "") + ", keys " + c.keycodes);
+        layout_changed_ = true;
+        int status = 0;
+        x_->run(std::string("setxkbmap ") + c.layout, &status);
+        ASSERT_EQ(status, 0);
+        start_program({ZORVO_BINARY_DIR "/zorvo"}, welcome_frames());
+        x_->run("xdotool key --delay 100 Return Return");
+        ASSERT_TRUE(eventually_shows(board)) << last_failure_;
+        if (c.caps_lock) x_->run("xdotool key Caps_Lock");
+        x_->run(std::string("xdotool key --delay 100 ") + c.keycodes);
+        if (c.caps_lock) x_->run("xdotool key Caps_Lock");
+        EXPECT_TRUE(eventually_shows(*c.shows)) << last_failure_;
+        probe_.reset();
+    }
 }
 
 TEST_F(Programs, EditorMainMenuEqualsReplayAndRussianTextLandsInTheBase) {

@@ -88,15 +88,50 @@ TEST(Painter, WritesOnlyWhatChanged) {
     Painter painter(ColourMode::Colour256);
     Grid grid{};
     const std::string first = painter.paint(grid, 0, 0);
-    EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(first, "\x1b[0;38;5;248;48;5;16m\x1b[2J");  // blanks need no writing after a clear
     EXPECT_EQ(painter.paint(grid, 0, 0), "");
     grid[static_cast<std::size_t>(4 * columns + 9)] = {U'Ж', 14};
-    EXPECT_EQ(painter.paint(grid, 0, 0), "\x1b[5;10H\x1b[0;38;5;227;48;5;16mЖ");
-    // A blank needs no colour.
+    EXPECT_EQ(painter.paint(grid, 0, 0), "\x1b[5;10H\x1b[38;5;227mЖ");
+    // A blank needs no colour; the next letter in the same colour needs none either.
     grid[static_cast<std::size_t>(4 * columns + 9)] = {};
-    EXPECT_EQ(painter.paint(grid, 0, 0), "\x1b[5;10H\x1b[0;38;5;248;48;5;16m ");
+    EXPECT_EQ(painter.paint(grid, 0, 0), "\x1b[5;10H ");
+    grid[static_cast<std::size_t>(7 * columns)] = {U'a', 14};
+    EXPECT_EQ(painter.paint(grid, 0, 0), "\x1b[8;1Ha");
     painter.invalidate();
-    EXPECT_NE(painter.paint(grid, 0, 0).find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(painter.paint(grid, 0, 0), "\x1b[0;38;5;248;48;5;16m\x1b[2J\x1b[8;1H\x1b[38;5;227ma");
+}
+
+TEST(Painter, WritesShortGapsThroughAndJumpsLongOnes) {
+    Painter painter(ColourMode::Direct);
+    Grid grid{};
+    auto at = [&](int r, int c) -> TermCell& { return grid[static_cast<std::size_t>(r * columns + c)]; };
+    at(0, 0) = {U'a', 15};
+    at(0, 3) = {U'b', 15};   // two blanks between: written through
+    at(0, 40) = {U'c', 15};  // far: a cursor move
+    at(1, 0) = {U'd', 4};
+    at(1, 1) = {U'e', 15};
+    at(1, 3) = {U'f', 15};   // a red letter between would need two colour changes: jumped
+    const std::string out = painter.paint(grid, 0, 0);
+    EXPECT_EQ(out,
+              "\x1b[0;38;2;170;170;170;48;2;0;0;0m\x1b[2J"
+              "\x1b[1;1H\x1b[38;2;255;255;255ma  b\x1b[1;41Hc"
+              "\x1b[2;1H\x1b[38;2;170;0;0md\x1b[38;2;255;255;255me f");
+    // A change beside unchanged letters of the colour in force writes them through.
+    at(0, 1) = {U'x', 15};
+    at(0, 3) = {U'y', 15};
+    EXPECT_EQ(painter.paint(grid, 0, 0), "\x1b[1;2Hx y");
+}
+
+TEST(Painter, ShortestColourChanges) {
+    using screen::term::pen_change;
+    EXPECT_EQ(pen_change(ColourMode::Ansi, 7, 12), "\x1b[91m");
+    EXPECT_EQ(pen_change(ColourMode::Ansi, 12, 1), "\x1b[34m");
+    EXPECT_EQ(pen_change(ColourMode::AnsiBold, 7, 12), "\x1b[1;31m");
+    EXPECT_EQ(pen_change(ColourMode::AnsiBold, 12, 14), "\x1b[33m");
+    EXPECT_EQ(pen_change(ColourMode::AnsiBold, 14, 2), "\x1b[22;32m");
+    EXPECT_EQ(pen_change(ColourMode::Colour256, 7, 14), "\x1b[38;5;227m");
+    EXPECT_EQ(pen_change(ColourMode::Direct, 7, 1), "\x1b[38;2;0;0;170m");
+    EXPECT_EQ(pen_change(ColourMode::Ansi, -1, 1), screen::term::colour_sequence(ColourMode::Ansi, 1));
 }
 
 TEST(Painter, PlacesThePictureInALargerTerminal) {
