@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bases/bases.h"
+#include "game/question_area.h"
 
 namespace editor {
 
@@ -37,8 +38,9 @@ struct EditorState {
     std::array<std::vector<bases::Record>, 3> loaded;
     int loaded_count(int round) const { return static_cast<int>(loaded[static_cast<std::size_t>(round - 1)].size()); }
 
-    // The round-1 question the browser shows, from 1.
+    // The round-1 question the browser shows, from 1, and the cells its texts cover.
     int browsed_question = 1;
+    game::QuestionCells browsed_cells;
 
     // What Failure shows: the error and a short second line for the user (code page 866).
     std::optional<bases::Error> failure;

@@ -17,40 +17,29 @@ using text::repeat;
 
 namespace {
 
-constexpr int answer_blank_width = 29;
-
 // The cells answer n covers on the board: as next_question recorded them, or, where it
-// recorded nothing, as printing the text at its place covers them.
-std::vector<CellSpan> answer_cells(const GameState& g, int n) {
-    const std::vector<CellSpan>& recorded = g.question_cells[static_cast<std::size_t>(n)];
+// recorded nothing, those that printing the text at its place covers.
+screen::PrintCover answer_cells(const GameState& g, int n) {
+    const screen::PrintCover& recorded = g.question_cells[n];
     const std::string& answer = g.current_question().answer(n);
     if (!recorded.empty() || answer.empty()) return recorded;
     const AnswerPosition& at = answer_position(n);
-    return print_cover(at.row, at.text_column, answer.size(), true).spans;
+    return screen::print_cover(at.row, at.text_column, answer.size(), true);
 }
 
-// Takes answer n off the board: the 29 cells of its place, as the board's own erase, and
-// every other cell that a longer text covers (a text too long for the rest of its row
-// stands from column 1 of the next row).
-void erase_answer(Services& s, const GameState& g, int n) {
-    const AnswerPosition& at = answer_position(n);
-    print_at(s, at.row, at.text_column, text::blanks(answer_blank_width));
-    blank_cells_beyond(s, answer_cells(g, n), at.row, at.text_column, at.text_column + answer_blank_width - 1);
-}
-
-// Shows answer n again in the cells where the board showed it. Printed span by span
+// Shows answer n again in the cells where the board showed it. Printed run by run
 // without line breaks, so that a long text cannot scroll the board.
 void show_answer(Services& s, const GameState& g, int n) {
     const std::string& answer = g.current_question().answer(n);
-    const std::vector<CellSpan> cells = answer_cells(g, n);
+    const std::vector<screen::CellRun> runs = answer_cells(g, n).runs();
     std::size_t shown = 0;
-    for (const CellSpan& span : cells) shown += static_cast<std::size_t>(span.length);
+    for (const screen::CellRun& run : runs) shown += static_cast<std::size_t>(run.length);
     // Rows that scrolled off the top took the text's first characters with them.
     std::size_t next = answer.size() > shown ? answer.size() - shown : 0;
-    for (const CellSpan& span : cells) {
-        s.locate(span.row, span.column);
-        s.print_text(answer.substr(next, static_cast<std::size_t>(span.length)), false);
-        next += static_cast<std::size_t>(span.length);
+    for (const screen::CellRun& run : runs) {
+        s.locate(run.row, run.column);
+        s.print_text(answer.substr(next, static_cast<std::size_t>(run.length)), false);
+        next += static_cast<std::size_t>(run.length);
     }
 }
 
@@ -58,7 +47,8 @@ void show_answer(Services& s, const GameState& g, int n) {
 
 Screen run_fifty_fifty(Services& s, GameState& g) {
     s.set_colour(15);
-    for (int n = 1; n <= 4; ++n) erase_answer(s, g, n);
+    // Every answer goes, the 29 cells of its place and all a longer text covers.
+    for (int n = 1; n <= 4; ++n) blank_question_text(s, n, answer_cells(g, n));
     auto kept = fifty_fifty_keeps(answer_number(g.correct_letter), [&s] { return s.random_unit(); });
     // In the board's order and with the labels printed again afterwards, so that a text too
     // long for its place overlaps its neighbours as it did on the board.

@@ -126,8 +126,7 @@ TEST(FiftyFifty, LongAnswersAreTakenAwayInFull) {
                     SCOPED_TRACE(letter + " seed " + std::to_string(seed) + (recorded ? "" : " unrecorded"));
                     auto g = state_with(letter, long_answers);
                     auto fifty_fifty = [recorded](screen::Services& s, game::GameState& state) {
-                        if (!recorded)
-                            for (auto& cells : state.question_cells) cells.clear();
+                        if (!recorded) state.question_cells.clear();
                         return game::run_fifty_fifty(s, state);
                     };
                     const Grid grid = run_lifeline(fifty_fifty, g, "screen\n", seed).grids.at(0);
