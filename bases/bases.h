@@ -27,6 +27,10 @@ struct Record {
     bool operator==(const Record&) const = default;
 };
 
+// The names of a record's six fields in messages, in field order.
+inline constexpr std::array<const char*, 6> field_names{"question", "answer A", "answer B",
+                                                        "answer C", "answer D", "correct letter"};
+
 enum class ErrorKind {
     NotFound,        // the base is missing, or is not a regular file
     InputPastEnd,    // a field starts at the end of the file: a damaged or unfinished base

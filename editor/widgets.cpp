@@ -5,6 +5,7 @@
 #include "bases/bases.h"
 #include "editor/text.h"
 #include "screen/keys.h"
+#include "screen/menu.h"
 
 namespace editor {
 
@@ -21,18 +22,9 @@ std::string key_wait(Services& s) {
 void marker_step(Services& s, int& selection, int first, int last, int delta) {
     if (delta < 0 && selection == first) selection = first + 1;
     if (delta > 0 && selection == last) selection = last - 1;
-    for (int item = first; item <= last; ++item) {
-        print_at(s, 12 + 2 * item, 25, " ");
-        print_at(s, 12 + 2 * item, 54, " ");
-    }
+    for (int item = first; item <= last; ++item) screen::menu::erase_markers(s, item);
     selection += delta;
-    print_at(s, 12 + 2 * selection, 25, "\x10");  // ►
-    print_at(s, 12 + 2 * selection, 54, "\x11");  // ◄
-}
-
-void print_counter(Services& s, int selection) {
-    s.locate(11, 49);
-    s.print_number(selection);
+    screen::menu::show_markers(s, selection);
 }
 
 void title_box(Services& s, std::u8string_view title) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/fields.h"
 #include "editor/state.h"
 #include "screen/services.h"
 
@@ -20,8 +21,6 @@ std::string key_wait(Services& s);
 // every marker cell (columns 25 and 54), `selection` one up (delta -1) or down (+1) but
 // never past either end, then ► and ◄ beside the selected item.
 void marker_step(Services& s, int& selection, int first, int last, int delta);
-// The caption's counter: `selection` by print_number at row 11, column 49.
-void print_counter(Services& s, int selection);
 
 // The title box at rows 3 to 7, column 17, with `title` (48 characters) on row 5.
 void title_box(Services& s, std::u8string_view title);
@@ -45,15 +44,6 @@ void open_strip(Services& s, EditorState& e, const ChoiceStrip& strip, int start
 // The strip's keys: Right and Left move, Enter chooses (the position comes back), Esc gives
 // nothing. Other keys are ignored.
 std::optional<int> run_strip(Services& s, EditorState& e, const ChoiceStrip& strip);
-
-// A text field of the answer frame: entry k stands at row `row`, column k + `offset`.
-struct Field {
-    int row;
-    int offset;
-    int maximum;  // entries the field takes
-};
-inline constexpr std::array<Field, 5> record_fields{
-    {{35, 4, 69}, {39, 5, 31}, {39, 42, 35}, {41, 5, 31}, {41, 42, 35}}};
 
 // Whether a key is text for a field: a single character that is no control character
 // (codes 0 to 31 and 127). Extended keys are not text.

@@ -95,11 +95,11 @@ TEST(Rules, DrawAvoidsDrawnIndicesOnAStillAndAMovingClock) {
     EXPECT_EQ(still.reseeds, 2);
 }
 
-TEST(Rules, PickStaysWithinTheRange) {
-    EXPECT_EQ(pick(0.0, 6), 1);
-    EXPECT_EQ(pick(std::nextafter(1.0, 0.0), 6), 6);
-    EXPECT_EQ(pick(std::nextafter(1.0, 0.0), 3), 3);
-    EXPECT_EQ(pick(0.5, 3), 2);
+TEST(Rules, DrawOneOfStaysWithinTheRange) {
+    EXPECT_EQ(draw_one_of(0.0, 6), 1);
+    EXPECT_EQ(draw_one_of(std::nextafter(1.0, 0.0), 6), 6);
+    EXPECT_EQ(draw_one_of(std::nextafter(1.0, 0.0), 3), 3);
+    EXPECT_EQ(draw_one_of(0.5, 3), 2);
 }
 
 TEST(Rules, GreetingReseedsFromTheClockInHundredths) {
