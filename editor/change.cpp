@@ -73,12 +73,12 @@ void forward_step(Services& s, EditorState& e) {
 
 Screen change_question_start(Services& s, EditorState& e) {
     s.clear_screen();
-    e.reload_for_change = 1;
+    e.reload_for_change = true;
     return Screen::BaseLoading;
 }
 
 Screen round_choice(Services& s, EditorState& e) {
-    e.reload_for_change = 0;
+    e.reload_for_change = false;
     s.clear_screen();
     print_at(s, 3, 17, box_row(u8"╔", u8"═", u8"╗", 46));
     print_at(s, 4, 17, box_row(u8"║", u8" ", u8"║", 46));

@@ -107,7 +107,7 @@ Screen base_loading(Services& s, EditorState& e) {
         }
         e.loaded[static_cast<std::size_t>(round - 1)] = std::move(*records);
     }
-    if (e.reload_for_change == 1) return Screen::RoundChoice;
+    if (e.reload_for_change) return Screen::RoundChoice;
 
     static constexpr std::u8string_view captions[3] = {u8"Загружено вопросов первого раунда: ",
                                                        u8"Загружено вопросов второго раунда: ",

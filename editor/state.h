@@ -31,8 +31,8 @@ enum class Screen {
 struct EditorState {
     // Shared by every menu and choice strip: the position selected on the screen in use.
     int selection = 1;
-    // 1 while the bases are loaded again for the change-question screens.
-    int reload_for_change = 0;
+    // Set while the bases are loaded again for the change-question screens.
+    bool reload_for_change = false;
 
     // The loaded records of rounds 1 to 3 (index 0 = round 1), within the editor's capacities.
     std::array<std::vector<bases::Record>, 3> loaded;

@@ -124,7 +124,7 @@ std::optional<std::string> line_editor(Services& s, const Field& field, std::str
             update_note({});
             return std::nullopt;
         }
-        if (key[0] == '\r') {
+        if (key.starts_with(keys::enter)) {
             if (!text.empty()) {
                 if (bases::storable(text)) {
                     update_note({});
@@ -132,7 +132,7 @@ std::optional<std::string> line_editor(Services& s, const Field& field, std::str
                 }
                 refused_enter = true;
             }
-        } else if (key[0] == '\b') {
+        } else if (key.starts_with(keys::backspace)) {
             if (!text.empty()) {
                 // Cells past the field's maximum were never shown (a longer stored text).
                 if (text.size() <= maximum) print_at(s, field.row, static_cast<int>(text.size()) + field.offset, " ");

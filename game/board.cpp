@@ -117,7 +117,7 @@ Screen next_question(Services& s, GameState& g) {
     s.print_text(cp(u8" Выбор варианта - A, B, C, D. Деньги - m, 50/50 - q, звонок - w, зал - e"));
     print_money_line(s, g.winnings);
 
-    g.is_millionaire = 0;
+    g.is_millionaire = false;
 
     const bases::Record& record = g.current_question();
     g.question_cells.clear();

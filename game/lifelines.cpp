@@ -56,7 +56,7 @@ Screen run_fifty_fifty(Services& s, GameState& g) {
     for (int n : kept) show_answer(s, g, n);
     print_answer_labels(s);
     s.set_colour(15);
-    if (g.unlimited_lifelines != 1) g.fifty_used = 1;
+    if (!g.unlimited_lifelines) g.fifty_used = true;
     return Screen::QuestionWait;
 }
 
@@ -91,7 +91,7 @@ Screen run_ask_the_audience(Services& s, GameState& g) {
 
     s.wait_key();  // any key, extended keys included; it is not passed on
     blank_rows(s, 5, 27, column, 21);
-    if (g.unlimited_lifelines != 1) g.audience_used = 1;
+    if (!g.unlimited_lifelines) g.audience_used = true;
     return Screen::QuestionWait;
 }
 

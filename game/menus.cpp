@@ -45,9 +45,9 @@ void remove_menu_area(Services& s) { text::blank_rows(s, 10, 23, 20, 47); }
 void reset_for_new_game(GameState& g) {
     g.phone_seconds = 30;
     g.level = 0;
-    g.fifty_used = 0;
-    g.phone_used = 0;
-    g.audience_used = 0;
+    g.fifty_used = false;
+    g.phone_used = false;
+    g.audience_used = false;
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ Screen post_game_menu(Services& s, GameState& g) {
         reset_for_new_game(g);
         return Screen::DrawBoard;
     }
-    if (g.is_millionaire == 1) g.winnings = 1000000;
+    if (g.is_millionaire) g.winnings = 1000000;
     print_result_line(s, 22, g.winnings);
     s.wait_key();
     return Screen::Exit;

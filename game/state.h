@@ -40,12 +40,14 @@ struct GameState {
     std::string correct_letter;
     std::string pressed_key;
     std::vector<int> drawn_indices;  // indices drawn in the current round
-    int fifty_used = 0;
-    int phone_used = 0;
-    int audience_used = 0;
-    int unlimited_lifelines = 0;
+    // The lifelines used in this game; while unlimited_lifelines holds (the hidden key of
+    // the welcome screen) none of them is marked used.
+    bool fifty_used = false;
+    bool phone_used = false;
+    bool audience_used = false;
+    bool unlimited_lifelines = false;
     int phone_seconds = 30;
-    int is_millionaire = 0;
+    bool is_millionaire = false;  // the fifteenth question was answered correctly
 
     int exit_status = 0;
 

@@ -50,7 +50,7 @@ TEST(FiftyFifty, KeepsTheCorrectAnswerAndEachWrongOneEquallyOften) {
             const LifelineRun run = run_lifeline(game::run_fifty_fifty, g, "screen\n", seed);
             ASSERT_TRUE(run.returned);
             ASSERT_EQ(run.next, Screen::QuestionWait);
-            ASSERT_EQ(g.fifty_used, 1);
+            ASSERT_TRUE(g.fifty_used);
             const Grid& grid = run.grids.at(0);
             const auto shown = shown_answers(grid, answers);
             ASSERT_EQ(shown.size(), 2u) << letter << " seed " << seed;
@@ -150,11 +150,11 @@ TEST(FiftyFifty, LongAnswersAreTakenAwayInFull) {
 
 TEST(FiftyFifty, UnlimitedLifelinesLeaveTheFlagAndDrawAgainEachTime) {
     auto g = state_with("a");
-    g.unlimited_lifelines = 1;
+    g.unlimited_lifelines = true;
     std::set<int> wrong_seen;
     for (int seed = 1; seed <= 30; ++seed) {
         const LifelineRun run = run_lifeline(game::run_fifty_fifty, g, "screen\n", seed);
-        EXPECT_EQ(g.fifty_used, 0);
+        EXPECT_FALSE(g.fifty_used);
         const auto shown = shown_answers(run.grids.at(0), answers);
         ASSERT_EQ(shown.size(), 2u);
         wrong_seen.insert(shown[1]);
@@ -180,7 +180,7 @@ TEST(UsedNotice, AnyKeyClosesItAndItsRowsAreBlankAfterwards) {
                                               "key F10", "code 0", "key Ж"};
     for (const std::string& key : closing) {
         auto g = state_with("b");
-        g.fifty_used = g.phone_used = g.audience_used = 1;
+        g.fifty_used = g.phone_used = g.audience_used = true;
         const LifelineRun run = run_lifeline(game::show_used_notice, g, "screen\n" + key + "\nscreen\n");
         ASSERT_TRUE(run.returned) << key;
         EXPECT_EQ(run.next, Screen::QuestionWait);
@@ -193,7 +193,7 @@ TEST(UsedNotice, AnyKeyClosesItAndItsRowsAreBlankAfterwards) {
             if (row < 20 || row > 23) {
                 EXPECT_EQ(after.row(row), run.grids[0].row(row)) << key << " row " << row;
             }
-        EXPECT_EQ(g.fifty_used + g.phone_used + g.audience_used, 3);
+        EXPECT_TRUE(g.fifty_used && g.phone_used && g.audience_used);
     }
 }
 

@@ -1,8 +1,8 @@
-// The player's side of a question: the keys of the question wait, the answer check, the
-// end of a game with its pay-out, and the millionaire's end.
-#include <array>
+// The end of a game: the pay-out after a wrong answer or the money taken, its result box
+// and line, and the millionaire's box.
+#include <string>
+#include <vector>
 
-#include "game/board.h"
 #include "game/rules.h"
 #include "game/screens.h"
 #include "game/text.h"
@@ -11,17 +11,8 @@
 namespace game {
 namespace {
 
-using text::blanks;
 using text::cp;
 using text::repeat;
-
-// The keys the question wait accepts; Esc aside, every other key is ignored.
-bool accepted(const std::string& key) {
-    static const std::array<std::string, 8> keys{"a", "b", "c", "d", "m", "q", "w", "e"};
-    for (const std::string& k : keys)
-        if (key == k) return true;
-    return false;
-}
 
 void print_boxed(Services& s, int first_row, int column, const std::vector<std::string>& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -43,37 +34,8 @@ void print_result_line(Services& s, int column, long winnings) {
     s.print_text(cp(u8" р."));
 }
 
-Screen question_wait(Services& s, GameState& g) {
-    while (true) {
-        g.pressed_key.clear();
-        // Under a Russian layout the key that carries a command letter types a Russian one.
-        g.pressed_key = screen::keys::command_key(s.wait_key());
-        if (!g.pressed_key.empty() && g.pressed_key[0] == 27) return Screen::FinishGame;  // the Esc path
-        if (accepted(g.pressed_key)) break;
-    }
-    g.correct_letter = g.current_question().correct_letter();
-    g.winnings = rules::prize(g.level);
-    s.locate(2, 1);
-    s.print_text(cp(u8"Сейчас у вас "), false);
-    s.print_number(static_cast<double>(g.winnings), false);
-    s.print_text(cp(u8" р.") + blanks(8));
-
-    const std::string& key = g.pressed_key;
-    if (key == "q" && g.fifty_used == 0) return Screen::FiftyFifty;
-    if (key == "w" && g.phone_used == 0) return Screen::PhoneAFriend;
-    if (key == "w" && g.phone_used == 1) return Screen::UsedNotice;
-    if (key == "q" && g.fifty_used == 1) return Screen::UsedNotice;
-    if (key == "e" && g.audience_used == 0) return Screen::AskTheAudience;
-    if (key == "e" && g.audience_used == 1) return Screen::UsedNotice;
-
-    if (key != g.correct_letter) return Screen::FinishGame;  // m takes the money, a to d is wrong
-    clear_question_area(s, g);
-    ++g.level;
-    return g.level == rules::last_level ? Screen::Millionaire : Screen::NextQuestion;
-}
-
 Screen finish_game(Services& s, GameState& g) {
-    const bool esc = !g.pressed_key.empty() && g.pressed_key[0] == 27;
+    const bool esc = g.pressed_key.starts_with(screen::keys::esc);
     const bool money_taken = g.pressed_key == "m";
     if (!money_taken) g.winnings = rules::safe_winnings(g.winnings);
     if (esc) return Screen::EscMenu;  // the board, with the question, stays under the menu
@@ -93,7 +55,7 @@ Screen show_millionaire(Services& s, GameState& g) {
     s.print_text(cp(u8"Сейчас у вас 1000000 р.    "));
     s.locate(3, 1);
     s.print_text(cp(u8"Ваш уровень: миллионер "));
-    g.is_millionaire = 1;  // winnings keep the prize of level 14; the exit pays the million
+    g.is_millionaire = true;  // winnings keep the prize of level 14; the exit pays the million
     print_boxed(s, 20, 25, {box_top(29), cp(u8"║ Поздравляем! Вы-миллионнер! ║"), box_bottom(29)});
     s.wait_key();
     return Screen::PostGameMenu;
