@@ -145,7 +145,7 @@ Screen change_question(Services& s, EditorState& e) {
     bases::Record changed;
     for (std::size_t f = 0; f < record_fields.size(); ++f) {
         title_box(s, change_titles[f]);
-        auto typed = line_editor(s, record_fields[f], current.fields[f]);
+        auto typed = line_editor(s, record_fields[f], current.fields[f], EmptyWarning::AsNote);
         if (!typed) return Screen::ChangeQuestionStart;
         changed.fields[f] = std::move(*typed);
     }

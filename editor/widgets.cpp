@@ -4,6 +4,7 @@
 
 #include "bases/bases.h"
 #include "editor/text.h"
+#include "game/question_area.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
 
@@ -99,6 +100,8 @@ void show_note(Services& s, const std::string& note) {
     if (!note.empty()) print_at(s, note_row, 3, note);
 }
 
+constexpr std::u8string_view empty_field_warning = u8"Это поле не должно быть пустым !!!";
+
 std::string long_text_note(const Field& field, std::size_t length) {
     return cp(u8"Текст длиннее поля: видны первые ") + std::to_string(field.maximum) + cp(u8" знаков из ") +
            std::to_string(length);
@@ -106,7 +109,7 @@ std::string long_text_note(const Field& field, std::size_t length) {
 
 }  // namespace
 
-std::optional<std::string> line_editor(Services& s, const Field& field, std::string text) {
+std::optional<std::string> line_editor(Services& s, const Field& field, std::string text, EmptyWarning warning) {
     namespace keys = screen::keys;
     const auto maximum = static_cast<std::size_t>(field.maximum);
     if (!text.empty()) print_at(s, field.row, field.offset + 1, text.substr(0, maximum));
@@ -144,8 +147,11 @@ std::optional<std::string> line_editor(Services& s, const Field& field, std::str
         } else {
             continue;  // not text, beyond the maximum, or no base could hold the text: ignored
         }
-        if (text.empty()) print_at(s, 35, 3, u8"Это поле не должно быть пустым !!!");
-        if (text.size() > maximum)
+        if (text.empty() && warning == EmptyWarning::OverQuestion)
+            print_at(s, game::question_row, game::question_column, empty_field_warning);
+        if (text.empty() && warning == EmptyWarning::AsNote)
+            update_note(cp(empty_field_warning));
+        else if (text.size() > maximum)
             update_note(long_text_note(field, text.size()));
         else if (refused_enter)
             update_note(cp(u8"Поле с кавычкой не может кончаться пробелом !!!"));

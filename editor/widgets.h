@@ -53,14 +53,27 @@ bool is_text_key(std::string_view key);
 // so the user can never type himself into a text no base can hold.
 bool completable(std::string_view text);
 
+// Where the line editor shows "Это поле не должно быть пустым !!!" when a key leaves the
+// field empty.
+enum class EmptyWarning {
+    // At row 35, column 3, left standing until later prints cover it: the wizard's place,
+    // where the question is typed first.
+    OverQuestion,
+    // On the note row, taken away as soon as the field holds a character again: for the
+    // change of a record, whose question stands on row 35.
+    AsNote,
+};
+
 // The line editor. The field starts with `text` (shown in it; empty in the wizard) and
 // takes text keys up to its maximum; Backspace removes the last character, Enter ends a
-// non-empty storable text, Esc gives nothing. An empty field shows the warning at row 35,
-// column 3. Row 30 carries the editor's own notes: a text longer than the field, and a
-// text that ends in a blank after a double quote (which no base can hold).
-std::optional<std::string> line_editor(Services& s, const Field& field, std::string text);
+// non-empty storable text, Esc gives nothing. A key that leaves the field empty shows the
+// warning where `warning` says. The note row carries the editor's own notes: a text longer
+// than the field, and a text that ends in a blank after a double quote (which no base can
+// hold).
+std::optional<std::string> line_editor(Services& s, const Field& field, std::string text, EmptyWarning warning);
 
-// The row of the line editor's notes and of the failure messages.
+// The row of the line editor's notes and of the failure messages: free on the wizard's
+// and on the change's screens.
 inline constexpr int note_row = 30;
 
 }  // namespace editor
