@@ -361,8 +361,7 @@ TEST(RulesScreen, Golden) {
     TempDir dir;
     write_bases();
     const GameRun run = play_intro("key x\nwait 4.5\nkey y\n");
-    std::string grid;
-    for (const auto& row : run.grid) grid += row + "\n";
+    const std::string grid = run.grid.utf8();
     testing_support::expect_golden("game/golden/rules_screen.txt",
                                    grid + run.colours + "frame fnv1a64 " + frame_hash(run.frame) + "\n");
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screen/cp866.h"
+#include "support.h"
 
 namespace {
 
@@ -57,12 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase{"too long for the rest starts on the next row", 5, 72, 10, true, 6, 1, 7, 1},
         PrintCase{"longer than a row from column 1 continues", 5, 1, 100, true, 5, 1, 7, 1},
         PrintCase{"longer than a row from column 3 pre-breaks then continues", 5, 3, 131, false, 6, 1, 7, 52}),
-    [](const auto& test_info) {
-        std::string n = test_info.param.name;
-        for (auto& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+    [](const auto& test_info) { return testing_support::test_name(test_info.param.name); });
 
 // What a print covered, as print_text reports it: its row runs, and the rows the picture
 // scrolled up meanwhile. The runs stand where the cells are after the print.
