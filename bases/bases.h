@@ -1,7 +1,7 @@
 #pragma once
 // The question bases: files of six-field records in code page 866, one field a line,
 // lines ended by CR LF, the last letter without a line break. This library reads them by
-// the console's field rules, loads them within a program's capacities, appends records and
+// their field rules, loads them within a program's capacities, appends records and
 // rewrites a record in place. It knows nothing of screens: failures come back as typed
 // errors for the programs to show.
 #include <array>

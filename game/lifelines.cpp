@@ -27,7 +27,7 @@ screen::PrintCover answer_cells(const GameState& g, int n) {
     return screen::print_cover(at.row, at.text_column, answer.size(), true);
 }
 
-// Shows answer n again in the cells where the board showed it. Printed run by run
+// Shows answer n again in the cells that next_question printed it in. Printed run by run
 // without line breaks, so that a long text cannot scroll the board.
 void show_answer(Services& s, const GameState& g, int n) {
     const std::string& answer = g.current_question().answer(n);
@@ -50,8 +50,9 @@ Screen run_fifty_fifty(Services& s, GameState& g) {
     // Every answer goes, the 29 cells of its place and all a longer text covers.
     for (int n = 1; n <= 4; ++n) blank_question_text(s, n, answer_cells(g, n));
     auto kept = fifty_fifty_keeps(answer_number(g.correct_letter), [&s] { return s.random_unit(); });
-    // In the board's order and with the labels printed again afterwards, so that a text too
-    // long for its place overlaps its neighbours as it did on the board.
+    // In the order A to D and with the labels printed again afterwards, so that where a
+    // text too long for its place runs over a neighbour, the later one stands on top, as
+    // next_question printed them.
     std::sort(kept.begin(), kept.end());
     for (int n : kept) show_answer(s, g, n);
     print_answer_labels(s);

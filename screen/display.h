@@ -1,6 +1,6 @@
 #pragma once
 // The emulated display: a 640x350 frame of palette indices and the 80x43 grid of text
-// cells above it, with the cursor, the text colour and the printing rules of the console.
+// cells above it, with the cursor, the text colour and the printing rules.
 // Plain code with no back end in it: the window, the terminal and the replay tool all
 // present the same Display.
 #include <array>

@@ -102,8 +102,9 @@ Grid board_with(const std::vector<std::string>& kept) {
 
 // Answers longer than the 29 cells of the board's erase, some too long for the rest of
 // their row (printed from column 1 of the row below), one running over its neighbour's
-// label: whatever is taken away leaves no character behind, and the board shows what
-// stays as it showed it. Also without the board's record of the cells each answer covers.
+// label: whatever is taken away leaves no character behind, and the answers that stay
+// stand in the same cells as on the whole board. Also without the board's record of the
+// cells each answer covers.
 TEST(FiftyFifty, LongAnswersAreTakenAwayInFull) {
     const std::vector<std::vector<std::string>> answer_sets = {
         {std::string(33, 'a'),    // A: columns 7 to 39
