@@ -63,7 +63,12 @@ Placement place(int row, int column, std::size_t length, bool line_break) {
         ++row;
         column = 1;
     }
-    const long long last = column - 1 + count - 1;  // cell of the last character, from the row's start
+    if (column + count - 1 <= columns) {  // the text fits in its row
+        if (line_break) return {row, column, row + 1, 1};
+        return {row, column, row, column + static_cast<int>(count)};
+    }
+    // Past column 80 it goes on at column 1 of the next row: here column is 1.
+    const long long last = count - 1;  // cell of the last character, from the first row's start
     const int last_row = row + static_cast<int>(last / columns);
     if (line_break) return {row, column, last_row + 1, 1};
     return {row, column, last_row, static_cast<int>(last % columns) + 2};
@@ -124,9 +129,8 @@ PrintCover Display::print_text(std::string_view text, bool line_break) {
     int scrolled = 0;
     for_each_run(p.first_row, p.first_column, text.size(), [&](int row, int column, std::size_t offset, int count) {
         for (; row - scrolled > rows; ++scrolled) scroll_up();
-        row_ = row - scrolled;
-        column_ = column;
-        for (int i = 0; i < count; ++i, ++column_) put_char(static_cast<std::uint8_t>(text[offset + static_cast<std::size_t>(i)]));
+        for (int i = 0; i < count; ++i)
+            put_char(row - scrolled, column + i, static_cast<std::uint8_t>(text[offset + static_cast<std::size_t>(i)]));
     });
     if (!text.empty()) ++generation_;
     for (; p.end_row - scrolled > rows; ++scrolled) scroll_up();
@@ -150,17 +154,17 @@ void Display::clear_screen() {
     ++generation_;
 }
 
-void Display::put_char(std::uint8_t ch) {
+void Display::put_char(int row, int column, std::uint8_t ch) {
     const auto& glyph = font_glyphs[ch];
-    const int x0 = (column_ - 1) * cell_size;
-    const int y0 = (row_ - 1) * cell_size;
+    const int x0 = (column - 1) * cell_size;
+    const int y0 = (row - 1) * cell_size;
     const auto& masks = row_masks();
     const std::uint64_t fill = static_cast<std::uint64_t>(colour_) * 0x0101010101010101ull;
     for (int y = 0; y < cell_size; ++y) {
-        const std::uint64_t row = masks[glyph[static_cast<std::size_t>(y)]] & fill;
-        std::memcpy(&frame_[static_cast<std::size_t>((y0 + y) * width + x0)], &row, 8);
+        const std::uint64_t pixels = masks[glyph[static_cast<std::size_t>(y)]] & fill;
+        std::memcpy(&frame_[static_cast<std::size_t>((y0 + y) * width + x0)], &pixels, 8);
     }
-    Cell& c = cells_[static_cast<std::size_t>((row_ - 1) * columns + (column_ - 1))];
+    Cell& c = cells_[static_cast<std::size_t>((row - 1) * columns + (column - 1))];
     c.ch = ch;
     c.colour = static_cast<std::uint8_t>(colour_);
     c.used = true;

@@ -103,7 +103,7 @@ public:
     std::string colour_grid() const;
 
 private:
-    void put_char(std::uint8_t ch);
+    void put_char(int row, int column, std::uint8_t ch);
     void scroll_up();
     void plot(int x, int y, int colour);
 
