@@ -59,13 +59,6 @@ void draw_answer_row(screen::Services& s, int ym) {
 
 const char* const labels[4] = {"A:", "B:", "C:", "D:"};
 
-void print_money_line(screen::Services& s, long winnings) {
-    s.locate(2, 1);
-    s.print_text(cp(u8"Сейчас у вас "), false);
-    s.print_number(static_cast<double>(winnings), false);
-    s.print_text(cp(u8" р.") + blanks(9));
-}
-
 }  // namespace
 
 void draw_answer_frame(screen::Services& s) {
@@ -83,6 +76,13 @@ void print_answer_label(screen::Services& s, int answer) {
 
 void print_answer_labels(screen::Services& s) {
     for (int answer = 1; answer <= 4; ++answer) print_answer_label(s, answer);
+}
+
+void print_money_line(screen::Services& s, long winnings, int trailing_blanks) {
+    s.locate(2, 1);
+    s.print_text(cp(u8"Сейчас у вас "), false);
+    s.print_number(static_cast<double>(winnings), false);
+    s.print_text(cp(u8" р.") + blanks(trailing_blanks));
 }
 
 void blank_question_text(screen::Services& s, int text, const screen::PrintCover& covered) {
@@ -115,7 +115,7 @@ Screen next_question(Services& s, GameState& g) {
 
     s.locate(1, 1);
     s.print_text(cp(u8" Выбор варианта - A, B, C, D. Деньги - m, 50/50 - q, звонок - w, зал - e"));
-    print_money_line(s, g.winnings);
+    print_money_line(s, g.winnings, 9);
 
     g.is_millionaire = false;
 

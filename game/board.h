@@ -17,6 +17,11 @@ void print_answer_label(screen::Services& s, int answer);
 // Prints the four labels "A:" to "D:" in yellow; leaves colour 14 selected.
 void print_answer_labels(screen::Services& s);
 
+// The money line at row 2, column 1: "Сейчас у вас ", `winnings` by print_number, " р."
+// and `trailing_blanks` blanks (9 when a question is shown, 8 at each key of its wait),
+// with a line break.
+void print_money_line(screen::Services& s, long winnings, int trailing_blanks);
+
 // Blanks text `text` of the question area (0 the question, 1 to 4 the answers) in the
 // colour in force: the board's fixed run at its place (67 cells for the question, 29 for
 // an answer), then every other cell `covered` names, without moving anything.

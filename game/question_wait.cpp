@@ -11,9 +11,6 @@
 namespace game {
 namespace {
 
-using text::blanks;
-using text::cp;
-
 // The keys the question wait accepts; Esc aside, every other key is ignored.
 bool accepted(const std::string& key) {
     static const std::array<std::string, 8> keys{"a", "b", "c", "d", "m", "q", "w", "e"};
@@ -34,10 +31,7 @@ Screen question_wait(Services& s, GameState& g) {
     }
     g.correct_letter = g.current_question().correct_letter();
     g.winnings = rules::prize(g.level);
-    s.locate(2, 1);
-    s.print_text(cp(u8"Сейчас у вас "), false);
-    s.print_number(static_cast<double>(g.winnings), false);
-    s.print_text(cp(u8" р.") + blanks(8));
+    print_money_line(s, g.winnings, 8);
 
     const std::string& key = g.pressed_key;
     if (key == "q" && !g.fifty_used) return Screen::FiftyFifty;
