@@ -12,7 +12,6 @@ namespace game {
 namespace {
 
 using text::cp;
-using text::repeat;
 
 void print_boxed(Services& s, int first_row, int column, const std::vector<std::string>& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -21,8 +20,8 @@ void print_boxed(Services& s, int first_row, int column, const std::vector<std::
     }
 }
 
-std::string box_top(int width) { return cp(u8"╔") + repeat(u8"═", width) + cp(u8"╗"); }
-std::string box_bottom(int width) { return cp(u8"╚") + repeat(u8"═", width) + cp(u8"╝"); }
+std::string box_top(int width) { return text::box_row(u8"╔", u8"═", u8"╗", width); }
+std::string box_bottom(int width) { return text::box_row(u8"╚", u8"═", u8"╝", width); }
 
 }  // namespace
 

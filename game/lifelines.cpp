@@ -13,7 +13,6 @@ namespace game {
 using text::blank_rows;
 using text::print_at;
 using text::cp;
-using text::repeat;
 
 namespace {
 
@@ -63,10 +62,10 @@ Screen run_fifty_fifty(Services& s, GameState& g) {
 
 Screen show_used_notice(Services& s, GameState&) {
     constexpr int column = 20;
-    print_at(s, 20, column, cp(u8"╔") + repeat(u8"═", 43) + cp(u8"╗"));
+    print_at(s, 20, column, text::box_row(u8"╔", u8"═", u8"╗", 43));
     print_at(s, 21, column, cp(u8"║  Вы уже воспользовались этой подсказкой!  ║"));
     print_at(s, 22, column, cp(u8"║           Нажмите любую клавишу!          ║"));
-    print_at(s, 23, column, cp(u8"╚") + repeat(u8"═", 43) + cp(u8"╝"));
+    print_at(s, 23, column, text::box_row(u8"╚", u8"═", u8"╝", 43));
     s.wait_key();  // any key, extended keys included; it is not passed on
     blank_rows(s, 20, 23, column, 45);
     return Screen::QuestionWait;

@@ -32,7 +32,7 @@ void draw_telephone(Services& s) {
     const std::string top = cp(u8"╔") + repeat(u8"═", 24) + cp(u8"╤") + repeat(u8"═", 14) + cp(u8"╗");
     const std::string rule = cp(u8"╟") + repeat(u8"─", 24) + cp(u8"┴") + repeat(u8"─", 14) + cp(u8"╢");
     const std::string talk_area = cp(u8"║") + text::blanks(39) + cp(u8"║");
-    const std::string bottom = cp(u8"╚") + repeat(u8"═", 39) + cp(u8"╝");
+    const std::string bottom = text::box_row(u8"╚", u8"═", u8"╝", 39);
     const std::array<std::string, 23> rows{
         top,
         cp(u8"║ BREVINTOR TALKER V 1.0 │ Время:       ║"),
