@@ -1,7 +1,7 @@
 #pragma once
 // The question bases: files of six-field records in code page 866, one field a line,
 // lines ended by CR LF, the last letter without a line break. This library reads them by
-// the console's field rules, loads them within a program's capacities, appends records and
+// their field rules, loads them within a program's capacities, appends records and
 // rewrites a record in place. It knows nothing of screens: failures come back as typed
 // errors for the programs to show.
 #include <array>
@@ -26,6 +26,10 @@ struct Record {
     const std::string& correct_letter() const { return fields[5]; }
     bool operator==(const Record&) const = default;
 };
+
+// The names of a record's six fields in messages, in field order.
+inline constexpr std::array<const char*, 6> field_names{"question", "answer A", "answer B",
+                                                        "answer C", "answer D", "correct letter"};
 
 enum class ErrorKind {
     NotFound,        // the base is missing, or is not a regular file

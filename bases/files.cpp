@@ -228,17 +228,12 @@ private:
     bool was_pending_ = false;
 };
 
-std::string field_name(int f) {
-    static const char* const names[] = {"question", "answer A", "answer B", "answer C", "answer D", "correct letter"};
-    return names[f];
-}
-
 Result<std::string> encode_or_refuse(const Record& record, const std::filesystem::path& path) {
     int bad = -1;
     std::string body = detail::encode_record(record, &bad);
     if (bad >= 0) {
         return Error{ErrorKind::NotStorable, path, 0,
-                     "the " + field_name(bad) +
+                     "the " + std::string(field_names[static_cast<std::size_t>(bad)]) +
                          " cannot be stored exactly: it holds a Ctrl-Z, or a double quote in a text "
                          "that must be written between double quotes"};
     }

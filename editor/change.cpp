@@ -38,18 +38,22 @@ void print_chosen_box(Services& s, int number) {
     s.print_number(number);
 }
 
-void show_question(Services& s, const EditorState& e) {
+// The texts of the browsed question at the board's places. Each text shown before goes in
+// full: the board's fixed runs, and every cell a longer text covered.
+void show_question(Services& s, EditorState& e) {
     print_chosen_box(s, e.browsed_question);
-    print_at(s, 35, 3, text::blanks(67));
-    for (const auto& p : game::answer_positions) print_at(s, p.row, p.text_column, text::blanks(29));
+    for (int t = 0; t < game::question_texts; ++t) game::blank_question_text(s, t, e.browsed_cells[t]);
+    e.browsed_cells.clear();
     // With no round-1 question the texts stay empty.
     if (e.browsed_question <= e.loaded_count(1)) {
         const bases::Record& record = e.loaded[0][static_cast<std::size_t>(e.browsed_question - 1)];
         s.set_colour(15);
-        print_at(s, 35, 3, record.question());
+        s.locate(game::question_row, game::question_column);
+        e.browsed_cells.record(0, s.print_text(record.question()));
         for (int answer = 1; answer <= 4; ++answer) {
             const auto& p = game::answer_position(answer);
-            print_at(s, p.row, p.text_column, record.answer(answer));
+            s.locate(p.row, p.text_column);
+            e.browsed_cells.record(answer, s.print_text(record.answer(answer)));
         }
     }
     s.set_colour(9);
@@ -69,12 +73,12 @@ void forward_step(Services& s, EditorState& e) {
 
 Screen change_question_start(Services& s, EditorState& e) {
     s.clear_screen();
-    e.reload_for_change = 1;
+    e.reload_for_change = true;
     return Screen::BaseLoading;
 }
 
 Screen round_choice(Services& s, EditorState& e) {
-    e.reload_for_change = 0;
+    e.reload_for_change = false;
     s.clear_screen();
     print_at(s, 3, 17, box_row(u8"╔", u8"═", u8"╗", 46));
     print_at(s, 4, 17, box_row(u8"║", u8" ", u8"║", 46));
@@ -98,6 +102,7 @@ Screen browser_set_up(Services& s, EditorState& e) {
     s.clear_screen();
     draw_frame_and_labels(s);
     e.browsed_question = 1;
+    e.browsed_cells.clear();
     // Only round 1 can be browsed: rounds 2 and 3 load the bases again and ask anew.
     return e.selection == 1 ? Screen::QuestionBrowser : Screen::ChangeQuestionStart;
 }
@@ -140,7 +145,7 @@ Screen change_question(Services& s, EditorState& e) {
     bases::Record changed;
     for (std::size_t f = 0; f < record_fields.size(); ++f) {
         title_box(s, change_titles[f]);
-        auto typed = line_editor(s, record_fields[f], current.fields[f]);
+        auto typed = line_editor(s, record_fields[f], current.fields[f], EmptyWarning::AsNote);
         if (!typed) return Screen::ChangeQuestionStart;
         changed.fields[f] = std::move(*typed);
     }

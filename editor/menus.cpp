@@ -8,6 +8,7 @@
 #include "editor/widgets.h"
 #include "screen/cp866.h"
 #include "screen/keys.h"
+#include "screen/menu.h"
 
 namespace editor {
 
@@ -19,11 +20,11 @@ namespace {
 
 void main_menu_up_step(Services& s, EditorState& e) {
     marker_step(s, e.selection, 1, 5, -1);
-    print_counter(s, e.selection);
+    screen::menu::show_counter(s, e.selection);
 }
 void main_menu_down_step(Services& s, EditorState& e) {
     marker_step(s, e.selection, 1, 5, +1);
-    print_counter(s, e.selection);
+    screen::menu::show_counter(s, e.selection);
 }
 
 void summary_step(Services& s, EditorState& e, int delta) {
@@ -35,7 +36,7 @@ void summary_step(Services& s, EditorState& e, int delta) {
 
 void editor_menu_step(Services& s, EditorState& e, int delta) {
     marker_step(s, e.selection, 1, 3, delta);
-    print_counter(s, e.selection);
+    screen::menu::show_counter(s, e.selection);
 }
 
 }  // namespace
@@ -106,7 +107,7 @@ Screen base_loading(Services& s, EditorState& e) {
         }
         e.loaded[static_cast<std::size_t>(round - 1)] = std::move(*records);
     }
-    if (e.reload_for_change == 1) return Screen::RoundChoice;
+    if (e.reload_for_change) return Screen::RoundChoice;
 
     static constexpr std::u8string_view captions[3] = {u8"Загружено вопросов первого раунда: ",
                                                        u8"Загружено вопросов второго раунда: ",

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bases/bases.h"
+#include "game/question_area.h"
 
 namespace editor {
 
@@ -30,15 +31,16 @@ enum class Screen {
 struct EditorState {
     // Shared by every menu and choice strip: the position selected on the screen in use.
     int selection = 1;
-    // 1 while the bases are loaded again for the change-question screens.
-    int reload_for_change = 0;
+    // Set while the bases are loaded again for the change-question screens.
+    bool reload_for_change = false;
 
     // The loaded records of rounds 1 to 3 (index 0 = round 1), within the editor's capacities.
     std::array<std::vector<bases::Record>, 3> loaded;
     int loaded_count(int round) const { return static_cast<int>(loaded[static_cast<std::size_t>(round - 1)].size()); }
 
-    // The round-1 question the browser shows, from 1.
+    // The round-1 question the browser shows, from 1, and the cells its texts cover.
     int browsed_question = 1;
+    game::QuestionCells browsed_cells;
 
     // What Failure shows: the error and a short second line for the user (code page 866).
     std::optional<bases::Error> failure;

@@ -4,7 +4,9 @@
 
 #include "bases/bases.h"
 #include "editor/text.h"
+#include "game/question_area.h"
 #include "screen/keys.h"
+#include "screen/menu.h"
 
 namespace editor {
 
@@ -21,18 +23,9 @@ std::string key_wait(Services& s) {
 void marker_step(Services& s, int& selection, int first, int last, int delta) {
     if (delta < 0 && selection == first) selection = first + 1;
     if (delta > 0 && selection == last) selection = last - 1;
-    for (int item = first; item <= last; ++item) {
-        print_at(s, 12 + 2 * item, 25, " ");
-        print_at(s, 12 + 2 * item, 54, " ");
-    }
+    for (int item = first; item <= last; ++item) screen::menu::erase_markers(s, item);
     selection += delta;
-    print_at(s, 12 + 2 * selection, 25, "\x10");  // ►
-    print_at(s, 12 + 2 * selection, 54, "\x11");  // ◄
-}
-
-void print_counter(Services& s, int selection) {
-    s.locate(11, 49);
-    s.print_number(selection);
+    screen::menu::show_markers(s, selection);
 }
 
 void title_box(Services& s, std::u8string_view title) {
@@ -107,6 +100,8 @@ void show_note(Services& s, const std::string& note) {
     if (!note.empty()) print_at(s, note_row, 3, note);
 }
 
+constexpr std::u8string_view empty_field_warning = u8"Это поле не должно быть пустым !!!";
+
 std::string long_text_note(const Field& field, std::size_t length) {
     return cp(u8"Текст длиннее поля: видны первые ") + std::to_string(field.maximum) + cp(u8" знаков из ") +
            std::to_string(length);
@@ -114,7 +109,7 @@ std::string long_text_note(const Field& field, std::size_t length) {
 
 }  // namespace
 
-std::optional<std::string> line_editor(Services& s, const Field& field, std::string text) {
+std::optional<std::string> line_editor(Services& s, const Field& field, std::string text, EmptyWarning warning) {
     namespace keys = screen::keys;
     const auto maximum = static_cast<std::size_t>(field.maximum);
     if (!text.empty()) print_at(s, field.row, field.offset + 1, text.substr(0, maximum));
@@ -132,7 +127,7 @@ std::optional<std::string> line_editor(Services& s, const Field& field, std::str
             update_note({});
             return std::nullopt;
         }
-        if (key[0] == '\r') {
+        if (key.starts_with(keys::enter)) {
             if (!text.empty()) {
                 if (bases::storable(text)) {
                     update_note({});
@@ -140,7 +135,7 @@ std::optional<std::string> line_editor(Services& s, const Field& field, std::str
                 }
                 refused_enter = true;
             }
-        } else if (key[0] == '\b') {
+        } else if (key.starts_with(keys::backspace)) {
             if (!text.empty()) {
                 // Cells past the field's maximum were never shown (a longer stored text).
                 if (text.size() <= maximum) print_at(s, field.row, static_cast<int>(text.size()) + field.offset, " ");
@@ -152,8 +147,11 @@ std::optional<std::string> line_editor(Services& s, const Field& field, std::str
         } else {
             continue;  // not text, beyond the maximum, or no base could hold the text: ignored
         }
-        if (text.empty()) print_at(s, 35, 3, u8"Это поле не должно быть пустым !!!");
-        if (text.size() > maximum)
+        if (text.empty() && warning == EmptyWarning::OverQuestion)
+            print_at(s, game::question_row, game::question_column, empty_field_warning);
+        if (text.empty() && warning == EmptyWarning::AsNote)
+            update_note(cp(empty_field_warning));
+        else if (text.size() > maximum)
             update_note(long_text_note(field, text.size()));
         else if (refused_enter)
             update_note(cp(u8"Поле с кавычкой не может кончаться пробелом !!!"));

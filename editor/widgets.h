@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/fields.h"
 #include "editor/state.h"
 #include "screen/services.h"
 
@@ -20,8 +21,6 @@ std::string key_wait(Services& s);
 // every marker cell (columns 25 and 54), `selection` one up (delta -1) or down (+1) but
 // never past either end, then ► and ◄ beside the selected item.
 void marker_step(Services& s, int& selection, int first, int last, int delta);
-// The caption's counter: `selection` by print_number at row 11, column 49.
-void print_counter(Services& s, int selection);
 
 // The title box at rows 3 to 7, column 17, with `title` (48 characters) on row 5.
 void title_box(Services& s, std::u8string_view title);
@@ -46,15 +45,6 @@ void open_strip(Services& s, EditorState& e, const ChoiceStrip& strip, int start
 // nothing. Other keys are ignored.
 std::optional<int> run_strip(Services& s, EditorState& e, const ChoiceStrip& strip);
 
-// A text field of the answer frame: entry k stands at row `row`, column k + `offset`.
-struct Field {
-    int row;
-    int offset;
-    int maximum;  // entries the field takes
-};
-inline constexpr std::array<Field, 5> record_fields{
-    {{35, 4, 69}, {39, 5, 31}, {39, 42, 35}, {41, 5, 31}, {41, 42, 35}}};
-
 // Whether a key is text for a field: a single character that is no control character
 // (codes 0 to 31 and 127). Extended keys are not text.
 bool is_text_key(std::string_view key);
@@ -63,14 +53,27 @@ bool is_text_key(std::string_view key);
 // so the user can never type himself into a text no base can hold.
 bool completable(std::string_view text);
 
+// Where the line editor shows "Это поле не должно быть пустым !!!" when a key leaves the
+// field empty.
+enum class EmptyWarning {
+    // At row 35, column 3, left standing until later prints cover it: the wizard's place,
+    // where the question is typed first.
+    OverQuestion,
+    // On the note row, taken away as soon as the field holds a character again: for the
+    // change of a record, whose question stands on row 35.
+    AsNote,
+};
+
 // The line editor. The field starts with `text` (shown in it; empty in the wizard) and
 // takes text keys up to its maximum; Backspace removes the last character, Enter ends a
-// non-empty storable text, Esc gives nothing. An empty field shows the warning at row 35,
-// column 3. Row 30 carries the editor's own notes: a text longer than the field, and a
-// text that ends in a blank after a double quote (which no base can hold).
-std::optional<std::string> line_editor(Services& s, const Field& field, std::string text);
+// non-empty storable text, Esc gives nothing. A key that leaves the field empty shows the
+// warning where `warning` says. The note row carries the editor's own notes: a text longer
+// than the field, and a text that ends in a blank after a double quote (which no base can
+// hold).
+std::optional<std::string> line_editor(Services& s, const Field& field, std::string text, EmptyWarning warning);
 
-// The row of the line editor's notes and of the failure messages.
+// The row of the line editor's notes and of the failure messages: free on the wizard's
+// and on the change's screens.
 inline constexpr int note_row = 30;
 
 }  // namespace editor

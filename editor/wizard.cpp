@@ -29,7 +29,7 @@ Screen add_question_wizard(Services& s, EditorState& e) {
     bases::Record record;
     for (std::size_t f = 0; f < record_fields.size(); ++f) {
         title_box(s, field_titles[f]);
-        auto typed = line_editor(s, record_fields[f], {});
+        auto typed = line_editor(s, record_fields[f], {}, EmptyWarning::OverQuestion);
         if (!typed) return Screen::EditorMenu;
         record.fields[f] = std::move(*typed);
     }

@@ -1,7 +1,7 @@
 // The game board and the question cycle: draw_board, next_question, clear_question_area.
 #include "game/board.h"
 
-#include <algorithm>
+#include <array>
 
 #include "game/rules.h"
 #include "game/screens.h"
@@ -17,10 +17,6 @@ constexpr int frame_colour = 9;
 constexpr int answer_blank_colour = 9;  // the answers' blanks are light blue, as the frame
 constexpr int label_colour = 14;
 constexpr int text_colour = 15;
-
-// Columns blanked by clear_question_area's fixed runs: 67 for the question, 29 per answer.
-constexpr int question_blanks = 67;
-constexpr int answer_blanks = 29;
 
 struct Line {
     int x1, y1, x2, y2;
@@ -63,27 +59,6 @@ void draw_answer_row(screen::Services& s, int ym) {
 
 const char* const labels[4] = {"A:", "B:", "C:", "D:"};
 
-// Prints `text` at the cursor with a line break and records the cells it covers as text
-// `slot` of the question; a print that scrolls the picture moves the earlier records too.
-void print_recorded(screen::Services& s, GameState& g, int slot, const std::string& text) {
-    PrintCover cover = print_cover(s.display().cursor_row(), s.display().cursor_column(), text.size(), true);
-    s.print_text(text);
-    if (cover.scrolls > 0) {
-        for (auto& spans : g.question_cells) {
-            for (CellSpan& span : spans) span.row -= cover.scrolls;
-            std::erase_if(spans, [](const CellSpan& span) { return span.row < 1; });
-        }
-    }
-    g.question_cells[static_cast<std::size_t>(slot)] = std::move(cover.spans);
-}
-
-void print_money_line(screen::Services& s, long winnings) {
-    s.locate(2, 1);
-    s.print_text(cp(u8"Сейчас у вас "), false);
-    s.print_number(static_cast<double>(winnings), false);
-    s.print_text(cp(u8" р.") + blanks(9));
-}
-
 }  // namespace
 
 void draw_answer_frame(screen::Services& s) {
@@ -103,51 +78,20 @@ void print_answer_labels(screen::Services& s) {
     for (int answer = 1; answer <= 4; ++answer) print_answer_label(s, answer);
 }
 
-PrintCover print_cover(int row, int column, std::size_t length, bool line_break) {
-    // Rows are counted on past 43 as if the screen went on; the rows beyond are the scrolls.
-    int r = row, c = column;
-    std::vector<CellSpan> spans;
-    if (length > 0 && c != 1 && c + static_cast<long>(length) - 1 > screen::columns) {
-        ++r;
-        c = 1;
-    }
-    for (std::size_t i = 0; i < length; ++i) {
-        if (c > screen::columns) {
-            ++r;
-            c = 1;
-        }
-        if (spans.empty() || spans.back().row != r)
-            spans.push_back({r, c, 1});
-        else
-            ++spans.back().length;
-        ++c;
-    }
-    if (line_break) ++r;
-    PrintCover cover;
-    cover.scrolls = std::max(0, r - screen::rows);
-    for (CellSpan span : spans) {
-        span.row -= cover.scrolls;
-        if (span.row >= 1) cover.spans.push_back(span);
-    }
-    return cover;
+void print_money_line(screen::Services& s, long winnings, int trailing_blanks) {
+    s.locate(2, 1);
+    s.print_text(cp(u8"Сейчас у вас "), false);
+    s.print_number(static_cast<double>(winnings), false);
+    s.print_text(cp(u8" р.") + blanks(trailing_blanks));
 }
 
-void blank_cells_beyond(screen::Services& s, const std::vector<CellSpan>& spans, int kept_row, int kept_first,
-                        int kept_last) {
-    auto blank = [&](int row, int first, int last) {
-        if (last < first) return;
-        s.locate(row, first);
-        s.print_text(blanks(last - first + 1), false);
-    };
-    for (const CellSpan& span : spans) {
-        const int first = span.column, last = span.column + span.length - 1;
-        if (span.row != kept_row) {
-            blank(span.row, first, last);
-            continue;
-        }
-        blank(span.row, first, std::min(last, kept_first - 1));
-        blank(span.row, std::max(first, kept_last + 1), last);
-    }
+void blank_question_text(screen::Services& s, int text, const screen::PrintCover& covered) {
+    if (text == 0)
+        s.locate(question_row, question_column);
+    else
+        s.locate(answer_position(text).row, answer_position(text).text_column);
+    s.print_text(blanks(text == 0 ? question_blank_width : answer_blank_width));
+    text::blank_cover(s, covered);
 }
 
 Screen draw_board(Services& s, GameState&) {
@@ -171,40 +115,34 @@ Screen next_question(Services& s, GameState& g) {
 
     s.locate(1, 1);
     s.print_text(cp(u8" Выбор варианта - A, B, C, D. Деньги - m, 50/50 - q, звонок - w, зал - e"));
-    print_money_line(s, g.winnings);
+    print_money_line(s, g.winnings, 9);
 
-    g.is_millionaire = 0;
+    g.is_millionaire = false;
 
     const bases::Record& record = g.current_question();
-    for (auto& spans : g.question_cells) spans.clear();
+    g.question_cells.clear();
     s.locate(question_row, question_column);
     s.set_colour(text_colour);
-    print_recorded(s, g, 0, record.question());
+    g.question_cells.record(0, s.print_text(record.question()));
     for (int answer = 1; answer <= 4; ++answer) {
         print_answer_label(s, answer);
         const AnswerPosition& p = answer_position(answer);
         s.locate(p.row, p.text_column);
         s.set_colour(text_colour);
-        print_recorded(s, g, answer, record.answer(answer));
+        g.question_cells.record(answer, s.print_text(record.answer(answer)));
     }
     return Screen::QuestionWait;
 }
 
 void clear_question_area(Services& s, GameState& g) {
-    s.locate(question_row, question_column);
-    s.print_text(blanks(question_blanks));
-    blank_cells_beyond(s, g.question_cells[0], question_row, question_column, question_column + question_blanks - 1);
+    blank_question_text(s, 0, g.question_cells[0]);
     for (int answer = 1; answer <= 4; ++answer) {
         print_answer_label(s, answer);
-        const AnswerPosition& p = answer_position(answer);
-        s.locate(p.row, p.text_column);
         s.set_colour(answer_blank_colour);
-        s.print_text(blanks(answer_blanks));
-        blank_cells_beyond(s, g.question_cells[static_cast<std::size_t>(answer)], p.row, p.text_column,
-                           p.text_column + answer_blanks - 1);
+        blank_question_text(s, answer, g.question_cells[answer]);
     }
     s.set_colour(text_colour);
-    for (auto& spans : g.question_cells) spans.clear();
+    g.question_cells.clear();
 }
 
 }  // namespace game

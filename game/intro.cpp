@@ -158,7 +158,7 @@ void animate_marker(Services& s) {
 Screen show_welcome(Services& s, GameState& g) {
     s.locate(12, 1);
     s.set_colour(green);
-    s.print_text(cp(u8"╔") + repeat(u8"═", 69) + cp(u8"╗"));
+    s.print_text(text::box_row(u8"╔", u8"═", u8"╗", 69));
     s.locate(13, 1);
     const int greeting = rules::greeting_number(s);
     const std::string title = quote + cp(u8"О, звездоловка!") + quote;
@@ -169,11 +169,11 @@ Screen show_welcome(Services& s, GameState& g) {
     else
         s.print_text(cp(u8"║               Хотите выиграть МИЛЛИОН? Все в ваших руках!           ║"));
     s.locate(14, 1);
-    s.print_text(cp(u8"╚") + repeat(u8"═", 69) + cp(u8"╝"));
+    s.print_text(text::box_row(u8"╚", u8"═", u8"╝", 69));
     s.set_colour(white);
     s.locate(40, 1);
     s.print_text(cp(u8"Нажмите любую клавишу "));
-    if (s.wait_key() == settings::hidden_key) g.unlimited_lifelines = 1;
+    if (s.wait_key() == settings::hidden_key) g.unlimited_lifelines = true;
     return Screen::Rules;
 }
 

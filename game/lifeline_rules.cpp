@@ -1,16 +1,10 @@
 #include "game/lifeline_rules.h"
 
-#include <cmath>
+#include "game/rules.h"
 
 namespace game {
 
-namespace {
-// floor(u * n) + 1, kept within 1..n even for a value that rounds up to 1.
-int draw_one_of(double u, int n) {
-    const int r = static_cast<int>(std::floor(u * n)) + 1;
-    return r < 1 ? 1 : r > n ? n : r;
-}
-}  // namespace
+using rules::draw_one_of;
 
 int answer_number(std::string_view correct_letter) {
     if (correct_letter.size() != 1) return 0;

@@ -13,44 +13,32 @@ namespace game {
 using text::blank_rows;
 using text::print_at;
 using text::cp;
-using text::repeat;
 
 namespace {
 
-constexpr int answer_blank_width = 29;
-
 // The cells answer n covers on the board: as next_question recorded them, or, where it
-// recorded nothing, as printing the text at its place covers them.
-std::vector<CellSpan> answer_cells(const GameState& g, int n) {
-    const std::vector<CellSpan>& recorded = g.question_cells[static_cast<std::size_t>(n)];
+// recorded nothing, those that printing the text at its place covers.
+screen::PrintCover answer_cells(const GameState& g, int n) {
+    const screen::PrintCover& recorded = g.question_cells[n];
     const std::string& answer = g.current_question().answer(n);
     if (!recorded.empty() || answer.empty()) return recorded;
     const AnswerPosition& at = answer_position(n);
-    return print_cover(at.row, at.text_column, answer.size(), true).spans;
+    return screen::print_cover(at.row, at.text_column, answer.size(), true);
 }
 
-// Takes answer n off the board: the 29 cells of its place, as the board's own erase, and
-// every other cell that a longer text covers (a text too long for the rest of its row
-// stands from column 1 of the next row).
-void erase_answer(Services& s, const GameState& g, int n) {
-    const AnswerPosition& at = answer_position(n);
-    print_at(s, at.row, at.text_column, text::blanks(answer_blank_width));
-    blank_cells_beyond(s, answer_cells(g, n), at.row, at.text_column, at.text_column + answer_blank_width - 1);
-}
-
-// Shows answer n again in the cells where the board showed it. Printed span by span
+// Shows answer n again in the cells that next_question printed it in. Printed run by run
 // without line breaks, so that a long text cannot scroll the board.
 void show_answer(Services& s, const GameState& g, int n) {
     const std::string& answer = g.current_question().answer(n);
-    const std::vector<CellSpan> cells = answer_cells(g, n);
+    const std::vector<screen::CellRun> runs = answer_cells(g, n).runs();
     std::size_t shown = 0;
-    for (const CellSpan& span : cells) shown += static_cast<std::size_t>(span.length);
+    for (const screen::CellRun& run : runs) shown += static_cast<std::size_t>(run.length);
     // Rows that scrolled off the top took the text's first characters with them.
     std::size_t next = answer.size() > shown ? answer.size() - shown : 0;
-    for (const CellSpan& span : cells) {
-        s.locate(span.row, span.column);
-        s.print_text(answer.substr(next, static_cast<std::size_t>(span.length)), false);
-        next += static_cast<std::size_t>(span.length);
+    for (const screen::CellRun& run : runs) {
+        s.locate(run.row, run.column);
+        s.print_text(answer.substr(next, static_cast<std::size_t>(run.length)), false);
+        next += static_cast<std::size_t>(run.length);
     }
 }
 
@@ -58,24 +46,26 @@ void show_answer(Services& s, const GameState& g, int n) {
 
 Screen run_fifty_fifty(Services& s, GameState& g) {
     s.set_colour(15);
-    for (int n = 1; n <= 4; ++n) erase_answer(s, g, n);
+    // Every answer goes, the 29 cells of its place and all a longer text covers.
+    for (int n = 1; n <= 4; ++n) blank_question_text(s, n, answer_cells(g, n));
     auto kept = fifty_fifty_keeps(answer_number(g.correct_letter), [&s] { return s.random_unit(); });
-    // In the board's order and with the labels printed again afterwards, so that a text too
-    // long for its place overlaps its neighbours as it did on the board.
+    // In the order A to D and with the labels printed again afterwards, so that where a
+    // text too long for its place runs over a neighbour, the later one stands on top, as
+    // next_question printed them.
     std::sort(kept.begin(), kept.end());
     for (int n : kept) show_answer(s, g, n);
     print_answer_labels(s);
     s.set_colour(15);
-    if (g.unlimited_lifelines != 1) g.fifty_used = 1;
+    if (!g.unlimited_lifelines) g.fifty_used = true;
     return Screen::QuestionWait;
 }
 
 Screen show_used_notice(Services& s, GameState&) {
     constexpr int column = 20;
-    print_at(s, 20, column, cp(u8"╔") + repeat(u8"═", 43) + cp(u8"╗"));
+    print_at(s, 20, column, text::box_row(u8"╔", u8"═", u8"╗", 43));
     print_at(s, 21, column, cp(u8"║  Вы уже воспользовались этой подсказкой!  ║"));
     print_at(s, 22, column, cp(u8"║           Нажмите любую клавишу!          ║"));
-    print_at(s, 23, column, cp(u8"╚") + repeat(u8"═", 43) + cp(u8"╝"));
+    print_at(s, 23, column, text::box_row(u8"╚", u8"═", u8"╝", 43));
     s.wait_key();  // any key, extended keys included; it is not passed on
     blank_rows(s, 20, 23, column, 45);
     return Screen::QuestionWait;
@@ -101,7 +91,7 @@ Screen run_ask_the_audience(Services& s, GameState& g) {
 
     s.wait_key();  // any key, extended keys included; it is not passed on
     blank_rows(s, 5, 27, column, 21);
-    if (g.unlimited_lifelines != 1) g.audience_used = 1;
+    if (!g.unlimited_lifelines) g.audience_used = true;
     return Screen::QuestionWait;
 }
 

@@ -5,37 +5,25 @@
 #include "game/screens.h"
 #include "game/text.h"
 #include "screen/keys.h"
+#include "screen/menu.h"
 
 namespace game {
 namespace {
 
 using text::cp;
 
-constexpr int menu_column = 25;
-constexpr int right_marker_column = 54;
-
 // Shows the box and runs the selection; returns the chosen line (1..size of `lines`).
 int run_menu(Services& s, const std::vector<const char8_t*>& box, int lines) {
     for (std::size_t i = 0; i < box.size(); ++i) {
-        s.locate(10 + static_cast<int>(i), menu_column);
+        s.locate(10 + static_cast<int>(i), screen::menu::list_column);
         s.print_text(cp(box[i]));
     }
     int menu_choice = 1;
     while (true) {
-        // Both menus erase the markers of rows 14, 16 and 18.
-        for (int row = 14; row <= 18; row += 2) {
-            s.locate(row, menu_column);
-            s.print_text(" ");
-            s.locate(row, right_marker_column);
-            s.print_text(" ");
-        }
-        const int row = 12 + 2 * menu_choice;
-        s.locate(row, menu_column);
-        s.print_text("\x10");
-        s.locate(row, right_marker_column);
-        s.print_text("\x11");
-        s.locate(11, 49);
-        s.print_number(menu_choice);
+        // Both menus erase the markers of lines 1 to 3 (rows 14, 16 and 18).
+        for (int line = 1; line <= 3; ++line) screen::menu::erase_markers(s, line);
+        screen::menu::show_markers(s, menu_choice);
+        screen::menu::show_counter(s, menu_choice);
         while (true) {
             const std::string key = s.wait_key();
             if (key == screen::keys::down) {
@@ -57,9 +45,9 @@ void remove_menu_area(Services& s) { text::blank_rows(s, 10, 23, 20, 47); }
 void reset_for_new_game(GameState& g) {
     g.phone_seconds = 30;
     g.level = 0;
-    g.fifty_used = 0;
-    g.phone_used = 0;
-    g.audience_used = 0;
+    g.fifty_used = false;
+    g.phone_used = false;
+    g.audience_used = false;
 }
 
 }  // namespace
@@ -81,7 +69,7 @@ Screen post_game_menu(Services& s, GameState& g) {
         reset_for_new_game(g);
         return Screen::DrawBoard;
     }
-    if (g.is_millionaire == 1) g.winnings = 1000000;
+    if (g.is_millionaire) g.winnings = 1000000;
     print_result_line(s, 22, g.winnings);
     s.wait_key();
     return Screen::Exit;

@@ -7,6 +7,7 @@
 #include "game/lifeline_rules.h"
 #include "game/text.h"
 #include "game/screens.h"
+#include "screen/keys.h"
 
 namespace game {
 
@@ -14,6 +15,7 @@ using text::blank_rows;
 using text::print_at;
 using text::cp;
 using text::repeat;
+namespace keys = screen::keys;
 
 namespace {
 
@@ -30,7 +32,7 @@ void draw_telephone(Services& s) {
     const std::string top = cp(u8"╔") + repeat(u8"═", 24) + cp(u8"╤") + repeat(u8"═", 14) + cp(u8"╗");
     const std::string rule = cp(u8"╟") + repeat(u8"─", 24) + cp(u8"┴") + repeat(u8"─", 14) + cp(u8"╢");
     const std::string talk_area = cp(u8"║") + text::blanks(39) + cp(u8"║");
-    const std::string bottom = cp(u8"╚") + repeat(u8"═", 39) + cp(u8"╝");
+    const std::string bottom = text::box_row(u8"╚", u8"═", u8"╝", 39);
     const std::array<std::string, 23> rows{
         top,
         cp(u8"║ BREVINTOR TALKER V 1.0 │ Время:       ║"),
@@ -129,9 +131,9 @@ Screen run_phone_a_friend(Services& s, GameState& g) {
                     break;
                 }
                 const char c = key[0];
-                if (c == '\r') {
+                if (key.starts_with(keys::enter)) {
                     step = Step::Call;
-                } else if (c == '\x1b') {
+                } else if (key.starts_with(keys::esc)) {
                     step = Step::Leave;
                 } else if (c >= '0' && c <= '9') {
                     if (dial_count < max_digits) {
@@ -140,7 +142,7 @@ Screen run_phone_a_friend(Services& s, GameState& g) {
                         dial_digits[static_cast<std::size_t>(dial_count - 1)] = c;
                     }
                     show_count(s, dial_count);
-                } else if (c == '\b') {
+                } else if (key.starts_with(keys::backspace)) {
                     if (dial_count > 0) {
                         --dial_count;
                         print_at(s, digit_row, 46 + dial_count, " ");
@@ -174,7 +176,7 @@ Screen run_phone_a_friend(Services& s, GameState& g) {
     // used up. Its message at row 10, columns 1 to 17, lies left of the blanked columns.
     s.disarm_second_tick();
     blank_rows(s, 8, 31, phone_column, 41);
-    if (g.unlimited_lifelines != 1) g.phone_used = 1;
+    if (!g.unlimited_lifelines) g.phone_used = true;
     return Screen::QuestionWait;
 }
 

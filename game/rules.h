@@ -24,8 +24,9 @@ bool starts_round(int level);
 // reached (1 000 or 32 000), else nothing.
 long safe_winnings(long winnings);
 
-// floor(u * n) + 1 for u in [0, 1), kept within 1..n also where the product rounds up to n.
-inline int pick(double u, int n) { return std::clamp(static_cast<int>(std::floor(u * n)) + 1, 1, n); }
+// One of 1..n from a draw u uniform in [0, 1): floor(u * n) + 1, the formula of every
+// random choice of the game, kept within 1..n also where the product rounds up to n.
+inline int draw_one_of(double u, int n) { return std::clamp(static_cast<int>(std::floor(u * n)) + 1, 1, n); }
 
 // The index (1..n) of the next question of a round, not yet in `drawn`. Before each draw
 // the generator is reseeded from the clock, then from x = floor(r * 99999999999) (x held
@@ -49,7 +50,7 @@ int draw_question_index(Source& source, int n, const std::vector<int>& drawn) {
             reseeded = true;
             last_clock = clock;
         }
-        const int index = pick(source.random_unit(), n);
+        const int index = draw_one_of(source.random_unit(), n);
         if (std::find(drawn.begin(), drawn.end(), index) == drawn.end()) return index;
     }
 }
@@ -58,7 +59,7 @@ int draw_question_index(Source& source, int n, const std::vector<int>& drawn) {
 template <class Source>
 int greeting_number(Source& source) {
     source.reseed(std::floor(source.clock_seconds() * 100.0) - 5500000.0);
-    return pick(source.random_unit(), 3);
+    return draw_one_of(source.random_unit(), 3);
 }
 
 }  // namespace game::rules

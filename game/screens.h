@@ -1,6 +1,6 @@
 #pragma once
-// The game's screens, one function each, named as the game's design names them. Each
-// returns the screen that comes next.
+// The game's screens, one function each, named for what the screen does. Each returns
+// the screen that comes next.
 #include "game/state.h"
 #include "screen/services.h"
 

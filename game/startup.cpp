@@ -73,7 +73,7 @@ Screen start_up(Services& s, GameState& g) {
     s.run_program("zstart.exe");
     g.level = 0;
     g.phone_seconds = 30;
-    g.unlimited_lifelines = 0;
+    g.unlimited_lifelines = false;
 
     s.set_colour(loading_colour);
     s.clear_screen();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bases/bases.h"
+#include "game/question_area.h"
 #include "game/rules.h"
 
 namespace game {
@@ -28,17 +29,6 @@ enum class Screen {
     Exit,            // the program ends with GameState::exit_status
 };
 
-// A run of cells on one text row (1-based row and first column).
-struct CellSpan {
-    int row = 0;
-    int column = 0;
-    int length = 0;
-    bool operator==(const CellSpan&) const = default;
-};
-
-// The texts of the question on the board: the question and the answers A to D.
-inline constexpr int question_texts = 5;
-
 struct GameState {
     // The loaded questions of rounds 1 to 3 (index 0 = round 1) and their counts.
     std::array<std::vector<bases::Record>, 3> questions;
@@ -50,19 +40,20 @@ struct GameState {
     std::string correct_letter;
     std::string pressed_key;
     std::vector<int> drawn_indices;  // indices drawn in the current round
-    int fifty_used = 0;
-    int phone_used = 0;
-    int audience_used = 0;
-    int unlimited_lifelines = 0;
+    // The lifelines used in this game; while unlimited_lifelines holds (the hidden key of
+    // the welcome screen) none of them is marked used.
+    bool fifty_used = false;
+    bool phone_used = false;
+    bool audience_used = false;
+    bool unlimited_lifelines = false;
     int phone_seconds = 30;
-    int is_millionaire = 0;
+    bool is_millionaire = false;  // the fifteenth question was answered correctly
 
     int exit_status = 0;
 
-    // The cells each text of the current question covers on the screen (index 0 the
-    // question, 1 to 4 the answers A to D), as printed by next_question, so that
-    // clear_question_area can blank them all, however long the texts are.
-    std::array<std::vector<CellSpan>, question_texts> question_cells;
+    // The cells the current question and its answers cover, as next_question printed
+    // them, so that clear_question_area and the 50:50 can blank them all, however long.
+    QuestionCells question_cells;
 
     // Round of the question asked at `level` (1 to 3).
     int round() const { return rules::round_of_level(level); }

@@ -48,7 +48,64 @@ const std::array<std::uint64_t, 256>& row_masks() {
     return masks;
 }
 
+// Where a print of `length` characters from (row, column) puts them and the cursor, with
+// rows counted on past row 43 as if the screen went on: the rows beyond are the scrolls.
+struct Placement {
+    int first_row, first_column;  // of the first character
+    int end_row, end_column;      // the cursor after the print (column 81 after a full row)
+};
+
+Placement place(int row, int column, std::size_t length, bool line_break) {
+    if (length == 0) return {row, column, line_break ? row + 1 : row, line_break ? 1 : column};
+    const auto count = static_cast<long long>(length);
+    // A text too long for the rest of its row starts at column 1 of the next one.
+    if (column != 1 && column + count - 1 > columns) {
+        ++row;
+        column = 1;
+    }
+    if (column + count - 1 <= columns) {  // the text fits in its row
+        if (line_break) return {row, column, row + 1, 1};
+        return {row, column, row, column + static_cast<int>(count)};
+    }
+    // Past column 80 it goes on at column 1 of the next row: here column is 1.
+    const long long last = count - 1;  // cell of the last character, from the first row's start
+    const int last_row = row + static_cast<int>(last / columns);
+    if (line_break) return {row, column, last_row + 1, 1};
+    return {row, column, last_row, static_cast<int>(last % columns) + 2};
+}
+
+// Calls `each(row, column, offset, count)` for each text row of `length` characters placed
+// from (row, column) on: `count` characters of the text from `offset` on.
+template <class Each>
+void for_each_run(int row, int column, std::size_t length, Each&& each) {
+    std::size_t offset = 0;
+    while (offset < length) {
+        if (column > columns) {
+            ++row;
+            column = 1;
+        }
+        const std::size_t count = std::min(length - offset, static_cast<std::size_t>(columns - column + 1));
+        each(row, column, offset, static_cast<int>(count));
+        offset += count;
+        column += static_cast<int>(count);
+    }
+}
+
 }  // namespace
+
+std::vector<CellRun> PrintCover::runs() const {
+    std::vector<CellRun> out;
+    for_each_run(row, column, length, [&](int r, int c, std::size_t, int count) {
+        if (r >= 1) out.push_back({r, c, count});
+    });
+    return out;
+}
+
+PrintCover print_cover(int row, int column, std::size_t length, bool line_break) {
+    const Placement p = place(row, column, length, line_break);
+    const int scrolls = std::max(0, p.end_row - rows);
+    return {p.first_row - scrolls, p.first_column, length, scrolls};
+}
 
 Display::Display() { clear_screen(); }
 
@@ -65,25 +122,28 @@ const Cell& Display::cell(int row, int column) const {
     return cells_[static_cast<std::size_t>((row - 1) * columns + (column - 1))];
 }
 
-void Display::print_text(std::string_view text, bool line_break) {
-    if (!text.empty()) {
-        const auto length = static_cast<long>(text.size());
-        if (column_ != 1 && column_ + length - 1 > columns) next_row();
-        for (char c : text) {
-            if (column_ > columns) next_row();
-            put_char(static_cast<std::uint8_t>(c));
-            ++column_;
-        }
-        ++generation_;
-    }
-    if (line_break) next_row();
+PrintCover Display::print_text(std::string_view text, bool line_break) {
+    const Placement p = place(row_, column_, text.size(), line_break);
+    // The picture scrolls up whenever the text, or the line break after it, goes on below
+    // row 43: before the first character of such a row.
+    int scrolled = 0;
+    for_each_run(p.first_row, p.first_column, text.size(), [&](int row, int column, std::size_t offset, int count) {
+        for (; row - scrolled > rows; ++scrolled) scroll_up();
+        for (int i = 0; i < count; ++i)
+            put_char(row - scrolled, column + i, static_cast<std::uint8_t>(text[offset + static_cast<std::size_t>(i)]));
+    });
+    if (!text.empty()) ++generation_;
+    for (; p.end_row - scrolled > rows; ++scrolled) scroll_up();
+    row_ = p.end_row - scrolled;
+    column_ = p.end_column;
+    return {p.first_row - scrolled, p.first_column, text.size(), scrolled};
 }
 
-void Display::print_number(double value, bool line_break) {
+PrintCover Display::print_number(double value, bool line_break) {
     std::string text = value < 0 ? "-" : " ";
     text += number_digits(std::fabs(value));
     text += ' ';
-    print_text(text, line_break);
+    return print_text(text, line_break);
 }
 
 void Display::clear_screen() {
@@ -94,28 +154,20 @@ void Display::clear_screen() {
     ++generation_;
 }
 
-void Display::put_char(std::uint8_t ch) {
+void Display::put_char(int row, int column, std::uint8_t ch) {
     const auto& glyph = font_glyphs[ch];
-    const int x0 = (column_ - 1) * cell_size;
-    const int y0 = (row_ - 1) * cell_size;
+    const int x0 = (column - 1) * cell_size;
+    const int y0 = (row - 1) * cell_size;
     const auto& masks = row_masks();
     const std::uint64_t fill = static_cast<std::uint64_t>(colour_) * 0x0101010101010101ull;
     for (int y = 0; y < cell_size; ++y) {
-        const std::uint64_t row = masks[glyph[static_cast<std::size_t>(y)]] & fill;
-        std::memcpy(&frame_[static_cast<std::size_t>((y0 + y) * width + x0)], &row, 8);
+        const std::uint64_t pixels = masks[glyph[static_cast<std::size_t>(y)]] & fill;
+        std::memcpy(&frame_[static_cast<std::size_t>((y0 + y) * width + x0)], &pixels, 8);
     }
-    Cell& c = cells_[static_cast<std::size_t>((row_ - 1) * columns + (column_ - 1))];
+    Cell& c = cells_[static_cast<std::size_t>((row - 1) * columns + (column - 1))];
     c.ch = ch;
     c.colour = static_cast<std::uint8_t>(colour_);
     c.used = true;
-}
-
-void Display::next_row() {
-    column_ = 1;
-    if (row_ == rows)
-        scroll_up();
-    else
-        ++row_;
 }
 
 void Display::scroll_up() {

@@ -1,6 +1,6 @@
 #pragma once
 // The emulated display: a 640x350 frame of palette indices and the 80x43 grid of text
-// cells above it, with the cursor, the text colour and the printing rules of the console.
+// cells above it, with the cursor, the text colour and the printing rules.
 // Plain code with no back end in it: the window, the terminal and the replay tool all
 // present the same Display.
 #include <array>
@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace screen {
 
@@ -26,6 +27,37 @@ struct Cell {
     bool used = false;
 };
 
+// A run of cells on one text row: 1-based row, first column and number of cells.
+struct CellRun {
+    int row = 0;
+    int column = 0;
+    int length = 0;
+    bool operator==(const CellRun&) const = default;
+};
+
+// The cells one print covers: `length` characters in order from (row, column), each text
+// row filled to column 80 before the next row goes on at column 1. `row` counts as the
+// picture stands after the print, so after a scroll it may lie above row 1: the rows
+// above the screen have gone. `scrolls` is how many rows the picture scrolled up during
+// the print (a line break on row 43, or a text going on below it).
+struct PrintCover {
+    int row = 1;
+    int column = 1;
+    std::size_t length = 0;
+    int scrolls = 0;
+
+    bool empty() const { return length == 0; }
+    // The covered cells still on the screen, one run per text row, in print order.
+    std::vector<CellRun> runs() const;
+    // The same cells once the picture has scrolled up `scrolled` more rows.
+    void move_up(int scrolled) { row -= scrolled; }
+    bool operator==(const PrintCover&) const = default;
+};
+
+// What print_text covers when it prints `length` characters from (row, column) with or
+// without a line break, by the printing rules of Display::print_text; nothing is printed.
+PrintCover print_cover(int row, int column, std::size_t length, bool line_break);
+
 class Display {
 public:
     Display();
@@ -41,10 +73,11 @@ public:
     // the text colour, the rest of the cell black). A text too long for the rest of the row
     // starts at column 1 of the next row unless the cursor is already at column 1; past
     // column 80 it continues on the next row. With a line break the cursor goes to column 1
-    // of the next row, and on row 43 the whole picture scrolls up one text row.
-    void print_text(std::string_view text, bool line_break = true);
-    // Prints a number as the console does: "-" or a blank, the digits, a blank (" 1000 ").
-    void print_number(double value, bool line_break = true);
+    // of the next row, and on row 43 the whole picture scrolls up one text row. Returns
+    // the cells the text covered.
+    PrintCover print_text(std::string_view text, bool line_break = true);
+    // Prints a number as a text: "-" or a blank, the digits, a blank (" 1000 ").
+    PrintCover print_number(double value, bool line_break = true);
     // All black, every cell unused, cursor at 1, 1.
     void clear_screen();
 
@@ -70,8 +103,7 @@ public:
     std::string colour_grid() const;
 
 private:
-    void put_char(std::uint8_t ch);
-    void next_row();
+    void put_char(int row, int column, std::uint8_t ch);
     void scroll_up();
     void plot(int x, int y, int colour);
 

@@ -24,8 +24,8 @@ public:
 
     void locate(int row, int column) { display_.locate(row, column); }
     void set_colour(int colour) { display_.set_colour(colour); }
-    void print_text(std::string_view text, bool line_break = true) { display_.print_text(text, line_break); }
-    void print_number(double value, bool line_break = true) { display_.print_number(value, line_break); }
+    PrintCover print_text(std::string_view text, bool line_break = true) { return display_.print_text(text, line_break); }
+    PrintCover print_number(double value, bool line_break = true) { return display_.print_number(value, line_break); }
     void clear_screen() { display_.clear_screen(); }
     void draw_line(double x1, double y1, double x2, double y2, int colour) { display_.draw_line(x1, y1, x2, y2, colour); }
     void set_pixel(double x, double y, int colour) { display_.set_pixel(x, y, colour); }

@@ -41,6 +41,15 @@ inline void print_at(Services& s, int row, int column, std::string_view cp866) {
 }
 inline void print_at(Services& s, int row, int column, std::u8string_view utf8) { print_at(s, row, column, cp(utf8)); }
 
+// Prints blanks over every cell of `cover` still on the screen, in the colour in force,
+// run by run without line breaks, so that nothing wraps or scrolls.
+inline void blank_cover(Services& s, const PrintCover& cover) {
+    for (const CellRun& run : cover.runs()) {
+        s.locate(run.row, run.column);
+        s.print_text(blanks(run.length), false);
+    }
+}
+
 // Prints `width` blanks at `column` of each row from `first` to `last`.
 inline void blank_rows(Services& s, int first, int last, int column, int width) {
     const std::string run = blanks(width);

@@ -4,8 +4,8 @@
 
 namespace screen::sdl {
 
-// The picture's shape: 4:3 as the display showed it (each pixel 1.37 times taller than
-// wide), or square pixels (640:350).
+// The picture's shape: 4:3 (each pixel 1.37 times taller than wide), or square pixels
+// (640:350).
 enum class Aspect { FourThree, Square };
 // Sharp: the picture of an integer nearest-neighbour upscale, linearly filtered down to the
 // window, so that only the pixels at a source pixel's edge blend and every pixel stays

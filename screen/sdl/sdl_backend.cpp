@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <strings.h>
 
+#include "screen/clock.h"
 #include "screen/display.h"
 #include "screen/palette.h"
 #include "screen/png.h"
@@ -175,13 +176,7 @@ double SdlBackend::monotonic() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-double SdlBackend::clock_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(ts.tv_nsec) / 1e9;
-}
+double SdlBackend::clock_seconds() { return local_seconds_since_midnight(); }
 
 void SdlBackend::present(const Display& display) {
     if (display_ != &display || display.generation() != shown_generation_) {

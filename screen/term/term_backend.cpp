@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "screen/clock.h"
 #include "screen/display.h"
 
 namespace screen::term {
@@ -49,14 +50,7 @@ double TermBackend::steady_now() const {
 
 double TermBackend::monotonic() { return steady_now() - paused_; }
 
-double TermBackend::clock_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm local{};
-    const time_t t = ts.tv_sec;
-    localtime_r(&t, &local);
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+double TermBackend::clock_seconds() { return local_seconds_since_midnight(); }
 
 void TermBackend::present(const Display& display) {
     if (display_ != &display) stale_ = true;

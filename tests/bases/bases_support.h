@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers of the bases tests: records, bases as lines, a scratch directory, a child
-// process with a time limit.
+// Small helpers of the bases tests: records, bases as lines, a child process with a time
+// limit. The scratch directory is the test support's.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -15,6 +15,7 @@
 
 #include "bases/bases.h"
 #include "properties.h"
+#include "support.h"
 
 namespace bases {
 
@@ -78,27 +79,7 @@ inline std::string numbered_base(std::size_t count) {
     return out;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bases-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using testing_support::TempDir;
 
 // Runs `body` in a child process that is killed after `seconds`; returns its exit code, or
 // 128 + the signal that ended it.
@@ -119,11 +100,7 @@ int kind_code(const Result<T>& r) { return r.ok() ? 0 : 1 + static_cast<int>(r.e
 inline int kind_code(ErrorKind k) { return 1 + static_cast<int>(k); }
 
 // Names the cases of a parameterised test by their `name` member.
-struct CaseName {
-    template <class T>
-    std::string operator()(const ::testing::TestParamInfo<T>& i) const { return i.param.name; }
-};
-inline constexpr CaseName case_name{};
+inline constexpr testing_support::CaseName case_name{};
 
 inline bool running_as_root() { return ::geteuid() == 0; }
 

@@ -26,7 +26,9 @@ namespace editor_testing {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::numbered_records;
+using testing_support::fifty_megabytes;
+using testing_support::round_base_bytes;
+using testing_support::write_bases_but;
 using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_base;
@@ -37,35 +39,10 @@ using testing_support::Watchdog;
 using testing_support::garbage;
 using testing_support::garbage_records;
 
-// ---- Bases ----
-
-const char* const prefixes[3] = {"Первый", "Второй", "Третий"};
-
-std::string base_bytes(int count, int round, const std::string& line_end = "\r\n") {
-    return testing_support::with_line_ends(testing_support::base_bytes(numbered_records(count, "a", prefixes[round - 1])),
-                                           line_end);
-}
-
-// Writes the bases of rounds 1 to 3 that `skip` does not name, 10 records each.
-void write_others(int skip) {
-    for (int round = 1; round <= 3; ++round)
-        if (round != skip) write_file(bases::base_path(round), base_bytes(10, round));
-}
-
-
-// About 50 MB of sound records: 600 of them, over and over.
-std::string fifty_megabytes() {
-    const std::string block = base_bytes(600, 1);
-    std::string bytes = block;
-    while (bytes.size() < 50u * 1024 * 1024) bytes += "\r\n" + block;
-    return bytes;
-}
-
 // Ten records, the first with a question of 20 MB.
 std::string twenty_megabyte_field() {
-    std::string bytes(20u * 1024 * 1024, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('A' + i % 26);
-    const std::string rest = base_bytes(10, 1);
+    const std::string bytes = testing_support::letters(20u * 1024 * 1024);
+    const std::string rest = round_base_bytes(10, 1);
     return bytes + rest.substr(rest.find("\r\n"));
 }
 
@@ -157,7 +134,7 @@ const std::vector<Place>& places() {
         {"dangling_link", [](const fs::path& p) { fs::create_symlink("nowhere.qzb", p); }, "File not found"},
         {"unreadable",
          [](const fs::path& p) {
-             write_file(p, base_bytes(10, 1));
+             write_file(p, round_base_bytes(10, 1));
              fs::permissions(p, fs::perms::none);
          },
          "Cannot read file", true},
@@ -176,7 +153,7 @@ std::vector<Case> cases() {
             o.path = bases::base_path(round).string();
             all.push_back({"base" + std::to_string(round) + "_" + p.name,
                            [round, make = p.make] {
-                               write_others(round);
+                               write_bases_but(round);
                                make(bases::base_path(round));
                            },
                            o, std::nullopt, p.as_user_only, {}});
@@ -186,7 +163,7 @@ std::vector<Case> cases() {
                        std::function<void()> same_as = {}) {
         all.push_back({std::move(name),
                        [bytes] {
-                           write_others(1);
+                           write_bases_but(1);
                            write_file("base1.qzb", bytes());
                        },
                        std::nullopt, loads, false, std::move(same_as)});
@@ -197,27 +174,27 @@ std::vector<Case> cases() {
     content("nul_filled", [] { return std::string(4096, '\0'); }, false);
     content("ctrl_z_inside_a_record",
             [] {
-                std::string b = base_bytes(10, 1);
+                std::string b = round_base_bytes(10, 1);
                 return b.insert(b.find(*screen::utf8_to_cp866("Ответ 8 B")), 1, '\x1a');
             },
             false);
-    content("empty_line_after_the_last_record", [] { return base_bytes(10, 1) + "\r\n\r\n"; }, false);
-    content("lf_only", [] { return base_bytes(10, 1, "\n"); }, false);
-    content("cr_only", [] { return base_bytes(10, 1, "\r"); }, true, [] { write_others(0); });
+    content("empty_line_after_the_last_record", [] { return round_base_bytes(10, 1) + "\r\n\r\n"; }, false);
+    content("lf_only", [] { return round_base_bytes(10, 1, "\n"); }, false);
+    content("cr_only", [] { return round_base_bytes(10, 1, "\r"); }, true, [] { write_bases_but(0); });
     content("twenty_megabyte_field", twenty_megabyte_field, true);
     // A base that cannot be written is read all the same.
     all.push_back({"base1_read_only_file",
                    [] {
-                       write_others(0);
+                       write_bases_but(0);
                        fs::permissions("base1.qzb", static_cast<fs::perms>(0444));
                    },
                    Outcome{true, {10, 10, 10}, "", ""}, std::nullopt, false, {}});
     // The other bases hold more than the capacities as well: the summary shows 300, 600, 600.
     all.push_back({"fifty_megabytes",
                    [] {
-                       write_file("base1.qzb", fifty_megabytes());
-                       write_file("base2.qzb", base_bytes(650, 2));
-                       write_file("base3.qzb", base_bytes(650, 3));
+                       write_file("base1.qzb", fifty_megabytes(1));
+                       write_file("base2.qzb", round_base_bytes(650, 2));
+                       write_file("base3.qzb", round_base_bytes(650, 3));
                    },
                    Outcome{true, {300, 600, 600}, "", ""}, std::nullopt, false, {}});
     return all;

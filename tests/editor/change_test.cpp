@@ -135,6 +135,29 @@ TEST(Browser, WithNoQuestions) {
     EXPECT_EQ(read_file("base1.qzb"), "");
 }
 
+// A text longer than its place covers cells beyond the fixed blanks (67 for the question,
+// 29 for an answer): the next question shown takes them away too.
+TEST(Browser, TheNextQuestionTakesAwayAllOfALongerText) {
+    TempDir dir;
+    testing_support::write_base("base1.qzb", {{std::string(200, 'q'), "a", "b", "c", std::string(50, 'd'), "a"},
+                                              {"Короткий", "A2", "B2", "C2", "D2", "b"}});
+    testing_support::write_file("base2.qzb", "");
+    testing_support::write_file("base3.qzb", "");
+    const EditorRun run = edit(to_browser + "screen\n" + keys("Up") + "screen\n" + keys("Down"));
+    ASSERT_EQ(run.screens.size(), 2u);
+    // Both texts too long for the rest of their row start on the row below.
+    EXPECT_EQ(trimmed(run.screens[0], 36), std::string(80, 'q'));
+    EXPECT_EQ(trimmed(run.screens[0], 38), std::string(40, 'q'));
+    EXPECT_EQ(trimmed(run.screens[0], 42), std::string(50, 'd'));
+    const Grid& next = run.screens[1];
+    EXPECT_EQ(trimmed(next, 35), "  Короткий");
+    for (int row : {36, 37, 38, 40, 42}) EXPECT_EQ(trimmed(next, row), "") << row;
+    EXPECT_EQ(trimmed(next, 41), "  C:  C2" + std::string(31, ' ') + "D:  D2");
+    // And back: the long texts stand as the first time.
+    EXPECT_EQ(trimmed(run.last, 36), std::string(80, 'q'));
+    EXPECT_EQ(trimmed(run.last, 42), std::string(50, 'd'));
+}
+
 // The bytes of a base of `count` numbered records with a few forms the editor never writes:
 // a quoted field, blanks around a field, and a Ctrl-Z with bytes after it.
 std::string odd_base(int count) {
@@ -263,9 +286,18 @@ TEST(ChangeQuestion, KeptAsItWasWritesNothing) {
 TEST(ChangeQuestion, FieldsStartFromTheRecordAndBackspaceEmptiesThem) {
     TempDir dir;
     write_standard_bases();
-    // "Вопрос 1": eight Backspaces empty it and warn; a new text is typed.
+    // "Вопрос 1": eight Backspaces empty it and warn on the note row, where the warning
+    // hides no text; a new text is typed and the warning goes.
     EditorRun run = edit(to_browser + keys("Enter") + keys("Backspace", 8));
-    EXPECT_EQ(cells(run.last, 35, 3, 34), "Это поле не должно быть пустым !!!");
+    EXPECT_EQ(trimmed(run.last, 30), "  Это поле не должно быть пустым !!!");
+    EXPECT_EQ(trimmed(run.last, 35), "");
+    run = edit(to_browser + keys("Enter") + keys("Backspace", 8) + type("Н"));
+    EXPECT_EQ(trimmed(run.last, 30), "");
+    EXPECT_EQ(trimmed(run.last, 35), "    Н");
+    // An emptied answer leaves the question on row 35 whole.
+    run = edit(to_browser + keys("Enter", 2) + keys("Backspace", 9));
+    EXPECT_EQ(trimmed(run.last, 30), "  Это поле не должно быть пустым !!!");
+    EXPECT_EQ(trimmed(run.last, 35), "    Вопрос 1");
     run = edit(to_browser + keys("Enter") + keys("Backspace", 8) + field("Новый") + keys("Enter", 4) + keys("Left") +
                keys("Enter") + keys("Enter"));
     // After the change the screens start again and the browser shows the new text.

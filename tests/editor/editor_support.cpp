@@ -12,33 +12,6 @@ namespace editor_testing {
 
 namespace {
 
-std::u32string to_u32(const std::string& utf8) {
-    std::u32string out;
-    std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        auto ch = screen::next_utf8(utf8, pos);
-        if (!ch) throw std::runtime_error("the grid is not UTF-8");
-        out += *ch;
-    }
-    return out;
-}
-
-// Splits text grids (43 lines each) as the `screen` lines print them.
-std::vector<Grid> grids(const std::string& text) {
-    std::vector<Grid> out;
-    std::istringstream in(text);
-    std::string line;
-    Grid current;
-    while (std::getline(in, line)) {
-        current.push_back(to_u32(line));
-        if (current.size() == 43) {
-            out.push_back(std::move(current));
-            current.clear();
-        }
-    }
-    return out;
-}
-
 std::size_t key_count(const std::string& script) {
     std::istringstream in(script);
     std::size_t n = 0;
@@ -73,7 +46,7 @@ private:
 };
 
 void keep_last(EditorRun& run, const screen::Services& s) {
-    run.last = grids(s.display().text_grid()).at(0);
+    run.last = testing_support::grid_of(s.display());
     run.frame.assign(s.display().frame(), s.display().frame() + screen::width * screen::height);
     run.used.clear();
     for (int r = 1; r <= screen::rows; ++r)
@@ -87,7 +60,7 @@ EditorRun edit(const std::string& script) {
     run.result =
         screen::replay::run_script(editor::run, script, 43200.0, [&](screen::Services& s) { keep_last(run, s); });
     EXPECT_TRUE(run.result.error.empty()) << run.result.error;
-    run.screens = grids(run.result.output);
+    run.screens = testing_support::grids_of(run.result.output);
     return run;
 }
 
@@ -108,22 +81,8 @@ EditorRun edit_with(const std::string& before, const std::function<void()>& acti
     }
     keep_last(run, services);
     run.result.output = out.str();
-    run.screens = grids(run.result.output);
+    run.screens = testing_support::grids_of(run.result.output);
     return run;
-}
-
-std::string cells(const Grid& grid, int row, int column, int length) {
-    const std::u32string& line = grid.at(static_cast<std::size_t>(row - 1));
-    std::string out;
-    for (int c = column; c < column + length && c <= 80; ++c)
-        screen::append_utf8(out, line.at(static_cast<std::size_t>(c - 1)));
-    return out;
-}
-
-std::string trimmed(const Grid& grid, int row) {
-    std::string out = cells(grid, row, 1, 80);
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
 }
 
 std::string keys(const std::string& name, int n) {
@@ -150,11 +109,7 @@ void write_standard_bases() {
 
 bases::Record record(const Fields& texts) {
     bases::Record r;
-    for (std::size_t f = 0; f < 6; ++f) {
-        auto converted = screen::utf8_to_cp866(texts.at(f));
-        if (!converted) throw std::runtime_error("not code page 866: " + texts.at(f));
-        r.fields[f] = *converted;
-    }
+    for (std::size_t f = 0; f < 6; ++f) r.fields[f] = testing_support::cp866(texts.at(f));
     return r;
 }
 

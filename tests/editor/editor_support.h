@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bases/bases.h"
+#include "grid.h"
 #include "screen/replay/harness.h"
 #include "support.h"
 
@@ -16,16 +17,8 @@ namespace editor_testing {
 
 using testing_support::Fields;
 
-// Names the cases of a parameterised test by their `name` member.
-struct CaseName {
-    template <class P>
-    std::string operator()(const ::testing::TestParamInfo<P>& p) const {
-        return p.param.name;
-    }
-};
-
-// A text grid: 43 rows of 80 characters.
-using Grid = std::vector<std::u32string>;
+using testing_support::CaseName;
+using testing_support::Grid;
 
 struct EditorRun {
     screen::replay::RunResult result;
@@ -42,9 +35,9 @@ EditorRun edit(const std::string& script);
 EditorRun edit_with(const std::string& before, const std::function<void()>& action, const std::string& after);
 
 // `length` characters of `grid` from row, column (1-based), as UTF-8.
-std::string cells(const Grid& grid, int row, int column, int length);
+inline std::string cells(const Grid& grid, int row, int column, int length) { return grid.text(row, column, length); }
 // A whole row without its trailing blanks.
-std::string trimmed(const Grid& grid, int row);
+inline std::string trimmed(const Grid& grid, int row) { return grid.row(row); }
 
 // Script lines: `n` presses of the key named `name` ("Enter", "Up", "a").
 std::string keys(const std::string& name, int n = 1);

@@ -45,6 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Editor, Golden,
                                            GoldenCase{"wizard_answers"}, GoldenCase{"wizard_correct_answer"},
                                            GoldenCase{"wizard_round"}, GoldenCase{"round_choice"},
                                            GoldenCase{"browser"}, GoldenCase{"change_question"},
+                                           GoldenCase{"change_empty_warning"},
                                            GoldenCase{"failure", true, 1, true}),
                          CaseName());
 

@@ -365,16 +365,9 @@ TEST_P(RoundTrip, TheGameAsksWhatWasTyped) {
     for (int i = 0; i < 5 * (round - 1); ++i) play += "key a\n";
     const auto game = screen::replay::run_script(game::run, play + "screen\n");
     ASSERT_TRUE(game.still_waiting);
-    std::istringstream out(game.output);
-    Grid g;
-    std::string line;
-    while (std::getline(out, line)) {
-        std::u32string row;
-        std::size_t pos = 0;
-        while (pos < line.size()) row += *screen::next_utf8(line, pos);
-        g.push_back(row);
-    }
-    ASSERT_EQ(g.size(), 43u);
+    const std::vector<Grid> screens = testing_support::grids_of(game.output);
+    ASSERT_EQ(screens.size(), 1u);
+    const Grid& g = screens[0];
     auto shown = [&](int row, int column, const std::string& text) {
         return cells(g, row, column, static_cast<int>(screen::utf8_to_cp866(text)->size()) + 1) == text + " ";
     };

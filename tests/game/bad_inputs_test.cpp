@@ -22,12 +22,15 @@
 #include "game/game.h"
 #include "screen/cp866.h"
 #include "screen/replay/harness.h"
+#include "grid.h"
 #include "support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::numbered_records;
+using testing_support::fifty_megabytes;
+using testing_support::round_base_bytes;
+using testing_support::write_bases_but;
 using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_base;
@@ -37,30 +40,6 @@ using testing_support::snapshot;
 using testing_support::Watchdog;
 using testing_support::garbage;
 using testing_support::garbage_records;
-
-// ---- Bases ----
-
-const char* const prefixes[3] = {"Первый", "Второй", "Третий"};
-
-std::string base_bytes(int count, int round, const std::string& line_end = "\r\n") {
-    return testing_support::with_line_ends(testing_support::base_bytes(numbered_records(count, "a", prefixes[round - 1])),
-                                           line_end);
-}
-
-// Writes the bases of rounds 1 to 3 that `skip` does not name, `count` records each.
-void write_others(int skip, int count = 10) {
-    for (int round = 1; round <= 3; ++round)
-        if (round != skip) write_file(bases::base_path(round), base_bytes(count, round));
-}
-
-
-// About 50 MB of sound records: 600 of them, over and over.
-std::string fifty_megabytes(int round) {
-    const std::string block = base_bytes(600, round);
-    std::string bytes = block;
-    while (bytes.size() < 50u * 1024 * 1024) bytes += "\r\n" + block;
-    return bytes;
-}
 
 // ---- Runs ----
 
@@ -109,69 +88,50 @@ std::string script_for(Ends ends) {
     return "screen\nkey x\nkey x\nkey Esc\nkey Down\nkey Down\nkey Enter\nkey x\nscreen\n";
 }
 
-using Grid = std::vector<std::string>;
-
-std::string trim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-// The text grids the script's screen lines printed, rows without trailing blanks.
-std::vector<Grid> grids(const std::string& output) {
-    std::vector<Grid> out;
-    std::istringstream in(output);
-    std::string line;
-    Grid g;
-    while (std::getline(in, line)) {
-        g.push_back(trim(line));
-        if (g.size() == 43) out.push_back(std::move(g)), g.clear();
-    }
-    return out;
-}
-
-std::string row(const Grid& g, int r) { return g.at(static_cast<std::size_t>(r - 1)); }
+using testing_support::Grid;
+using testing_support::grids_of;
 
 void expect_summary(const Grid& g, const std::array<int, 3>& counts) {
     const char* const captions[3] = {"Загружено вопросов первого раунда: ", "Загружено вопросов второго раунда: ",
                                      "Загружено вопросов третьего раунда: "};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(row(g, 2 + i), captions[i] + (" " + std::to_string(counts[static_cast<std::size_t>(i)])));
+        EXPECT_EQ(g.row(2 + i), captions[i] + (" " + std::to_string(counts[static_cast<std::size_t>(i)])));
 }
 
 // Checks a run against what it had to end in.
 void expect_outcome(const screen::replay::RunResult& run, const Outcome& o) {
     ASSERT_TRUE(run.error.empty()) << run.error;
     EXPECT_FALSE(run.still_waiting) << "the game waited for a key the script does not give";
-    const std::vector<Grid> shown = grids(run.output);
+    const std::vector<Grid> shown = grids_of(run.output);
     ASSERT_EQ(shown.size(), 2u);
     const Grid& first = shown[0];
     const Grid& last = shown[1];
-    EXPECT_EQ(row(first, 1), "Загрузка базы данных вопросов...");
+    EXPECT_EQ(first.row(1), "Загрузка базы данных вопросов...");
     switch (o.ends) {
         case Ends::ErrorScreen1:
         case Ends::ErrorScreen2:
             EXPECT_EQ(run.status, 0);
             expect_summary(first, o.counts);
-            EXPECT_EQ(row(first, 6), "Выход из программы \"О, звездоловка!\"");
-            EXPECT_EQ(row(first, 7), o.ends == Ends::ErrorScreen1
+            EXPECT_EQ(first.row(6), "Выход из программы \"О, звездоловка!\"");
+            EXPECT_EQ(first.row(7), o.ends == Ends::ErrorScreen1
                                          ? "Проверьте правильность файла base*.qzb или переустановите Brevintor Zorvo!"
                                          : "В базах недостаточно вопросов для начала игры!");
             EXPECT_EQ(last, first) << "the key ends the game and leaves the screen as it was";
             break;
         case Ends::LoadError:
             EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(row(first, 2), o.message);
-            EXPECT_EQ(row(first, 3), "") << "no summary after a damaged base";
+            EXPECT_EQ(first.row(2), o.message);
+            EXPECT_EQ(first.row(3), "") << "no summary after a damaged base";
             EXPECT_EQ(last, first);
             break;
         case Ends::Welcome:
             EXPECT_EQ(run.status, 0);
             expect_summary(first, o.counts);
-            EXPECT_NE(row(first, 13).find("║"), std::string::npos) << "the welcome box";
-            EXPECT_EQ(row(first, 40), "Нажмите любую клавишу");
+            EXPECT_NE(first.row(13).find("║"), std::string::npos) << "the welcome box";
+            EXPECT_EQ(first.row(40), "Нажмите любую клавишу");
             // The Esc menu stands over the board: the question wait took the Esc.
-            EXPECT_NE(row(last, 11).find("Вы нажали esc"), std::string::npos);
-            EXPECT_NE(row(last, 18).find("Выход"), std::string::npos);
+            EXPECT_NE(last.row(11).find("Вы нажали esc"), std::string::npos);
+            EXPECT_NE(last.row(18).find("Выход"), std::string::npos);
             break;
     }
 }
@@ -207,7 +167,7 @@ const std::vector<Place>& places() {
         {"dangling_link", [](const fs::path& p) { fs::create_symlink("nowhere.qzb", p); }},
         {"unreadable",
          [](const fs::path& p) {
-             write_file(p, base_bytes(10, 1));
+             write_file(p, round_base_bytes(10, 1));
              fs::permissions(p, fs::perms::none);
          },
          true},
@@ -227,7 +187,7 @@ std::vector<Case> cases() {
             if (round == 2) o.counts = {10, 0, 0};
             all.push_back({"base" + std::to_string(round) + "_" + p.name,
                            [round, make = p.make] {
-                               write_others(round);
+                               write_bases_but(round);
                                make(bases::base_path(round));
                            },
                            o, std::nullopt, p.as_user_only,
@@ -238,7 +198,7 @@ std::vector<Case> cases() {
                        std::function<void()> same_as = {}) {
         all.push_back({std::move(name),
                        [bytes] {
-                           write_others(1);
+                           write_bases_but(1);
                            write_file("base1.qzb", bytes());
                        },
                        std::nullopt, ends, false, "", std::move(same_as)});
@@ -249,17 +209,17 @@ std::vector<Case> cases() {
     content("nul_filled", [] { return std::string(4096, '\0'); }, Ends::LoadError);
     content("ctrl_z_inside_a_record",
             [] {
-                std::string b = base_bytes(10, 1);
+                std::string b = round_base_bytes(10, 1);
                 return b.insert(b.find(*screen::utf8_to_cp866("Ответ 8 B")), 1, '\x1a');
             },
             Ends::LoadError);
-    content("empty_line_after_the_last_record", [] { return base_bytes(10, 1) + "\r\n\r\n"; }, Ends::LoadError);
-    content("lf_only", [] { return base_bytes(10, 1, "\n"); }, Ends::LoadError);
-    content("cr_only", [] { return base_bytes(10, 1, "\r"); }, Ends::Welcome, [] { write_others(0); });
+    content("empty_line_after_the_last_record", [] { return round_base_bytes(10, 1) + "\r\n\r\n"; }, Ends::LoadError);
+    content("lf_only", [] { return round_base_bytes(10, 1, "\n"); }, Ends::LoadError);
+    content("cr_only", [] { return round_base_bytes(10, 1, "\r"); }, Ends::Welcome, [] { write_bases_but(0); });
     // A base the start-up cannot open for writing is opened for reading and loads.
     all.push_back({"base1_read_only_file",
                    [] {
-                       write_others(0);
+                       write_bases_but(0);
                        fs::permissions("base1.qzb", static_cast<fs::perms>(0444));
                    },
                    Outcome{Ends::Welcome, {10, 10, 10}, ""}, std::nullopt, false, "", {}});
@@ -267,8 +227,8 @@ std::vector<Case> cases() {
     all.push_back({"fifty_megabytes",
                    [] {
                        write_file("base1.qzb", fifty_megabytes(1));
-                       write_file("base2.qzb", base_bytes(600, 2));
-                       write_file("base3.qzb", base_bytes(600, 3));
+                       write_file("base2.qzb", round_base_bytes(600, 2));
+                       write_file("base3.qzb", round_base_bytes(600, 3));
                    },
                    Outcome{Ends::Welcome, {300, 500, 500}, ""}, std::nullopt, false, "", {}});
     return all;
@@ -321,17 +281,16 @@ TEST(GameBadInputs, TwentyMegabyteQuestionIsPlayed) {
     TempDir dir;
     // Which record the first draw takes depends only on the clock and the count: find it
     // on ten short questions.
-    write_others(0);
+    write_bases_but(0);
     const auto probe = screen::replay::run_script(game::run, "key x\nkey x\nscreen\nkey Esc\n");
-    const std::vector<Grid> board = grids(probe.output);
+    const std::vector<Grid> board = grids_of(probe.output);
     ASSERT_EQ(board.size(), 1u);
-    const std::string question = row(board[0], 35);
+    const std::string question = board[0].row(35);
     ASSERT_EQ(question.rfind("  Первый ", 0), 0u) << question;
     const int drawn = std::stoi(question.substr(std::string("  Первый ").size()));
 
     // 20 MB, a whole number of rows: a text too long for its row starts on the next one.
-    std::string big(20u * 1024 * 1024, '\0');
-    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('A' + i % 26);
+    const std::string big = testing_support::letters(20u * 1024 * 1024);
     std::string bytes;
     for (int n = 1; n <= 10; ++n) {
         if (n > 1) bytes += "\r\n";
@@ -345,7 +304,7 @@ TEST(GameBadInputs, TwentyMegabyteQuestionIsPlayed) {
     expect_outcome(run, Outcome{Ends::Welcome, {10, 10, 10}, ""});
     // The question's last row stands above the bottom row, where its line break scrolled it:
     // the 20 MB text was printed to its end.
-    EXPECT_EQ(row(grids(run.output).back(), 42), big.substr(big.size() - 80));
+    EXPECT_EQ(grids_of(run.output).back().row(42), big.substr(big.size() - 80));
     EXPECT_EQ(snapshot(), before);
 }
 

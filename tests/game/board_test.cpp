@@ -1,5 +1,5 @@
-// The board without the game around it: the answer frame, the cells a text covers, and
-// the clearing of the question area after texts of every length.
+// The board without the game around it: the answer frame, and the clearing of the
+// question area after texts of every length.
 #include "game/board.h"
 
 #include <gtest/gtest.h>
@@ -55,35 +55,6 @@ TEST(Board, LabelsAreYellowAtTheirPlaces) {
         const std::size_t at = static_cast<std::size_t>((row - 1) * 81 + column - 1);
         EXPECT_EQ(grid.substr(at, 2), label);
         EXPECT_EQ(colours.substr(at, 2), "ee");
-    }
-}
-
-// print_cover must name exactly the cells that print_text writes, scrolls included.
-TEST(Board, PrintCoverMatchesTheDisplay) {
-    struct Case {
-        int row, column, length;
-    };
-    const Case cases[] = {{35, 3, 10},  {35, 3, 78},  {35, 3, 79},  {35, 3, 200}, {41, 44, 37}, {41, 44, 38},
-                          {41, 44, 80}, {41, 44, 81}, {41, 44, 200}, {43, 1, 80}, {43, 1, 81},  {1, 1, 0},
-                          {42, 5, 76},  {42, 5, 77},  {43, 80, 1},  {43, 80, 2}};
-    for (const Case& c : cases) {
-        for (bool line_break : {false, true}) {
-            screen::Display d;
-            d.locate(c.row, c.column);
-            d.print_text(std::string(static_cast<std::size_t>(c.length), 'x'), line_break);
-            const PrintCover cover = print_cover(c.row, c.column, static_cast<std::size_t>(c.length), line_break);
-            std::vector<CellSpan> seen;
-            for (int r = 1; r <= screen::rows; ++r)
-                for (int col = 1; col <= screen::columns; ++col) {
-                    if (d.cell(r, col).ch != 'x') continue;
-                    if (!seen.empty() && seen.back().row == r && seen.back().column + seen.back().length == col)
-                        ++seen.back().length;
-                    else
-                        seen.push_back({r, col, 1});
-                }
-            EXPECT_EQ(cover.spans, seen) << c.row << "," << c.column << " length " << c.length << " break "
-                                         << line_break;
-        }
     }
 }
 

@@ -8,34 +8,11 @@
 namespace game_testing {
 namespace {
 
-std::vector<std::string> split_rows(const std::string& grid) {
-    std::vector<std::string> rows;
-    std::istringstream in(grid);
-    std::string line;
-    while (std::getline(in, line)) rows.push_back(line);
-    return rows;
-}
-
-// The UTF-8 characters of a row, one string each.
-std::vector<std::string> characters(const std::string& row) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < row.size();) {
-        std::size_t n = 1;
-        const auto c = static_cast<unsigned char>(row[i]);
-        if (c >= 0xF0) n = 4;
-        else if (c >= 0xE0) n = 3;
-        else if (c >= 0xC0) n = 2;
-        out.push_back(row.substr(i, n));
-        i += n;
-    }
-    return out;
-}
-
 GameRun run(const std::string& script, double clock, const std::function<int(screen::Services&, game::GameState&)>& body) {
     GameRun out;
     out.result = screen::replay::run_script(
         [&](screen::Services& s) { return body(s, out.state); }, script, clock, [&](screen::Services& s) {
-            out.grid = split_rows(s.display().text_grid());
+            out.grid = testing_support::grid_of(s.display());
             out.colours = s.display().colour_grid();
             out.frame.assign(s.display().frame(), s.display().frame() + screen::width * screen::height);
         });
@@ -45,10 +22,9 @@ GameRun run(const std::string& script, double clock, const std::function<int(scr
 }  // namespace
 
 void write_bases(int count, const std::string& letter) {
-    const char* const prefixes[3] = {"Первый", "Второй", "Третий"};
     for (int round = 1; round <= 3; ++round)
         testing_support::write_base("base" + std::to_string(round) + ".qzb",
-                                    testing_support::numbered_records(count, letter, prefixes[round - 1]));
+                                    testing_support::numbered_records(count, letter, testing_support::round_prefix(round)));
 }
 
 GameRun play(const std::string& script, double clock, const Observer& observe, game::Screen stop_at) {
@@ -62,24 +38,11 @@ GameRun play(const std::string& script, double clock, const Observer& observe, g
     });
 }
 
-std::string row_text(const GameRun& run, int row) {
-    if (row < 1 || static_cast<std::size_t>(row) > run.grid.size()) return {};
-    return run.grid[static_cast<std::size_t>(row - 1)];
-}
+std::string row_text(const GameRun& run, int row) { return run.grid.text(row, 1, screen::columns); }
 
-std::string cells(const GameRun& run, int row, int column, int length) {
-    const auto chars = characters(row_text(run, row));
-    std::string out;
-    for (int c = column; c < column + length && c >= 1 && static_cast<std::size_t>(c) <= chars.size(); ++c)
-        out += chars[static_cast<std::size_t>(c - 1)];
-    return out;
-}
+std::string cells(const GameRun& run, int row, int column, int length) { return run.grid.text(row, column, length); }
 
-std::string trimmed(const GameRun& run, int row) {
-    std::string r = row_text(run, row);
-    while (!r.empty() && r.back() == ' ') r.pop_back();
-    return r;
-}
+std::string trimmed(const GameRun& run, int row) { return run.grid.row(row); }
 
 std::string keys(const std::string& key, int n) {
     std::string out;

@@ -8,6 +8,7 @@
 #include "game/screens.h"
 #include "game/state.h"
 #include "screen/replay/harness.h"
+#include "grid.h"
 #include "support.h"
 
 namespace game_testing {
@@ -21,7 +22,7 @@ void write_bases(int count = 10, const std::string& letter = "a");
 struct GameRun {
     screen::replay::RunResult result;
     game::GameState state;      // as the game left it (also when the script ran out)
-    std::vector<std::string> grid;  // the last screen: 43 rows of 80 UTF-8 characters
+    testing_support::Grid grid;     // the last screen
     std::string colours;            // the last screen's colour grid
     std::vector<std::uint8_t> frame;  // the last screen's pixels
 };

@@ -185,16 +185,16 @@ TEST(Menus, EnterOnEachLine) {
         const GameRun run = play(std::string("key F10\nkey x\n") + keys("a", 7) + keys_to_new_game, 43200.0,
                                  [&](Screen screen, game::GameState& g) {
                                      if (screen == Screen::QuestionWait && g.level == 7 && !used_set) {
-                                         g.fifty_used = g.phone_used = g.audience_used = 1;
+                                         g.fifty_used = g.phone_used = g.audience_used = true;
                                          g.phone_seconds = 5;
                                          used_set = true;
                                      }
                                  });
         EXPECT_TRUE(run.result.still_waiting);
         expect_new_game(run);
-        EXPECT_EQ(run.state.fifty_used + run.state.phone_used + run.state.audience_used, 0);
+        EXPECT_FALSE(run.state.fifty_used || run.state.phone_used || run.state.audience_used);
         EXPECT_EQ(run.state.phone_seconds, 30);
-        EXPECT_EQ(run.state.unlimited_lifelines, 1);
+        EXPECT_TRUE(run.state.unlimited_lifelines);
         EXPECT_EQ(run.state.drawn_indices.size(), 1u);
     }
     // Post-game line 2 and Esc line 3 end the game: covered by the pay-outs.
@@ -307,11 +307,12 @@ TEST(Welcome, GreetingsOverManyClocks) {
 TEST(Welcome, TheHiddenKeySetsUnlimitedLifelines) {
     struct Case {
         const char* keys;
-        int unlimited;
+        bool unlimited;
     };
     const Case cases[] = {
-        {"key F10\nkey x\n", 1},  {"ext 68\nkey Enter\n", 1}, {"key F9\nkey x\n", 0},  {"key F11\nkey x\n", 0},
-        {"key x\nkey x\n", 0},    {"key Up\nkey x\n", 0},     {"key D\nkey x\n", 0},   {"key x\nkey F10\n", 0},
+        {"key F10\nkey x\n", true},  {"ext 68\nkey Enter\n", true}, {"key F9\nkey x\n", false},
+        {"key F11\nkey x\n", false}, {"key x\nkey x\n", false},     {"key Up\nkey x\n", false},
+        {"key D\nkey x\n", false},   {"key x\nkey F10\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -362,8 +363,7 @@ TEST(RulesScreen, Golden) {
     TempDir dir;
     write_bases();
     const GameRun run = play_intro("key x\nwait 4.5\nkey y\n");
-    std::string grid;
-    for (const auto& row : run.grid) grid += row + "\n";
+    const std::string grid = run.grid.utf8();
     testing_support::expect_golden("game/golden/rules_screen.txt",
                                    grid + run.colours + "frame fnv1a64 " + frame_hash(run.frame) + "\n");
 }

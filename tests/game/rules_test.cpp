@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
+#include <string>
+#include <utility>
 
 #include "screen/random.h"
 
@@ -58,15 +59,16 @@ struct FakeSource {
     double random_unit() { return random.unit(); }
 };
 
-TEST(Rules, DrawFollowsTheReseedFormulas) {
-    for (double clock : {0.0, 1.25, 43200.0, 86399.9}) {
+// The index a draw from 300 questions gives at four clock readings: the generator is
+// reseeded from the clock, then from its first value times 99999999999 held as a float,
+// and the next value picks the index. Pinned values, so that a change of the generator,
+// its seeding or the formulas shows here.
+TEST(Rules, DrawReseedsFromTheClockAndThenFromItsFirstValue) {
+    const std::pair<double, int> cases[] = {{0.0, 68}, {1.25, 153}, {43200.0, 152}, {86399.9, 125}};
+    for (const auto& [clock, index] : cases) {
         FakeSource source;
         source.clock = clock;
-        screen::Random expected(clock);
-        const float x = static_cast<float>(std::floor(expected.unit() * 99999999999.0));
-        expected.reseed(static_cast<double>(x));
-        const int want = static_cast<int>(std::floor(expected.unit() * 300)) + 1;
-        EXPECT_EQ(draw_question_index(source, 300, {}), want) << clock;
+        EXPECT_EQ(draw_question_index(source, 300, {}), index) << clock;
         EXPECT_EQ(source.reseeds, 2);
     }
 }
@@ -95,25 +97,25 @@ TEST(Rules, DrawAvoidsDrawnIndicesOnAStillAndAMovingClock) {
     EXPECT_EQ(still.reseeds, 2);
 }
 
-TEST(Rules, PickStaysWithinTheRange) {
-    EXPECT_EQ(pick(0.0, 6), 1);
-    EXPECT_EQ(pick(std::nextafter(1.0, 0.0), 6), 6);
-    EXPECT_EQ(pick(std::nextafter(1.0, 0.0), 3), 3);
-    EXPECT_EQ(pick(0.5, 3), 2);
+TEST(Rules, DrawOneOfStaysWithinTheRange) {
+    EXPECT_EQ(draw_one_of(0.0, 6), 1);
+    EXPECT_EQ(draw_one_of(std::nextafter(1.0, 0.0), 6), 6);
+    EXPECT_EQ(draw_one_of(std::nextafter(1.0, 0.0), 3), 3);
+    EXPECT_EQ(draw_one_of(0.5, 3), 2);
 }
 
+// The greetings of the clock readings 30000.00, 30000.01, ... 30000.99: the generator is
+// reseeded from floor(clock * 100) - 5500000, so every hundredth of a second gives its own.
 TEST(Rules, GreetingReseedsFromTheClockInHundredths) {
-    std::set<int> seen;
+    const std::string expected =
+        "1312331132231112323321322211321211133133331321332313213131133112212231232222322113211223233332323333";
+    std::string got;
     for (int i = 0; i < 100; ++i) {
         FakeSource source;
         source.clock = 30000.0 + i * 0.01;
-        screen::Random expected(std::floor(source.clock * 100.0) - 5500000.0);
-        const int want = static_cast<int>(std::floor(expected.unit() * 3)) + 1;
-        const int got = greeting_number(source);
-        EXPECT_EQ(got, want);
-        seen.insert(got);
+        got += std::to_string(greeting_number(source));
     }
-    EXPECT_EQ(seen, (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(got, expected);
 }
 
 }  // namespace

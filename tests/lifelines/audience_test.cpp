@@ -91,17 +91,17 @@ TEST(Audience, AnyKeyClosesTheChartAndLeavesItsPlaceBlank) {
         const Grid& after = run.grids.at(1);
         for (int row = 5; row <= 27; ++row) EXPECT_TRUE(after.blank(row, 54, 21)) << key << " row " << row;
         for (int row = 28; row <= 43; ++row) EXPECT_EQ(after.row(row), run.grids[0].row(row)) << key << " row " << row;
-        EXPECT_EQ(g.audience_used, 1);
+        EXPECT_TRUE(g.audience_used);
     }
 }
 
 TEST(Audience, UnlimitedLifelinesLeaveTheFlag) {
     auto g = state_with("d");
-    g.unlimited_lifelines = 1;
+    g.unlimited_lifelines = true;
     for (int seed = 1; seed <= 3; ++seed) {
         const LifelineRun run = run_lifeline(game::run_ask_the_audience, g, "key a\n", seed);
         ASSERT_TRUE(run.returned);
-        EXPECT_EQ(g.audience_used, 0);
+        EXPECT_FALSE(g.audience_used);
     }
 }
 
@@ -114,7 +114,7 @@ TEST(Audience, DamagedLetterShowsNoBars) {
         EXPECT_EQ(bar_tops(run.grids.at(0)), (std::array<int, 4>{game::no_bar, game::no_bar, game::no_bar, game::no_bar}))
             << letter;
         for (int row = 5; row <= 27; ++row) EXPECT_TRUE(run.grids.at(1).blank(row, 54, 21)) << letter;
-        EXPECT_EQ(g.audience_used, 1);
+        EXPECT_TRUE(g.audience_used);
     }
 }
 

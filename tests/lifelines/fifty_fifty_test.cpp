@@ -50,7 +50,7 @@ TEST(FiftyFifty, KeepsTheCorrectAnswerAndEachWrongOneEquallyOften) {
             const LifelineRun run = run_lifeline(game::run_fifty_fifty, g, "screen\n", seed);
             ASSERT_TRUE(run.returned);
             ASSERT_EQ(run.next, Screen::QuestionWait);
-            ASSERT_EQ(g.fifty_used, 1);
+            ASSERT_TRUE(g.fifty_used);
             const Grid& grid = run.grids.at(0);
             const auto shown = shown_answers(grid, answers);
             ASSERT_EQ(shown.size(), 2u) << letter << " seed " << seed;
@@ -102,8 +102,9 @@ Grid board_with(const std::vector<std::string>& kept) {
 
 // Answers longer than the 29 cells of the board's erase, some too long for the rest of
 // their row (printed from column 1 of the row below), one running over its neighbour's
-// label: whatever is taken away leaves no character behind, and the board shows what
-// stays as it showed it. Also without the board's record of the cells each answer covers.
+// label: whatever is taken away leaves no character behind, and the answers that stay
+// stand in the same cells as on the whole board. Also without the board's record of the
+// cells each answer covers.
 TEST(FiftyFifty, LongAnswersAreTakenAwayInFull) {
     const std::vector<std::vector<std::string>> answer_sets = {
         {std::string(33, 'a'),    // A: columns 7 to 39
@@ -126,8 +127,7 @@ TEST(FiftyFifty, LongAnswersAreTakenAwayInFull) {
                     SCOPED_TRACE(letter + " seed " + std::to_string(seed) + (recorded ? "" : " unrecorded"));
                     auto g = state_with(letter, long_answers);
                     auto fifty_fifty = [recorded](screen::Services& s, game::GameState& state) {
-                        if (!recorded)
-                            for (auto& cells : state.question_cells) cells.clear();
+                        if (!recorded) state.question_cells.clear();
                         return game::run_fifty_fifty(s, state);
                     };
                     const Grid grid = run_lifeline(fifty_fifty, g, "screen\n", seed).grids.at(0);
@@ -151,11 +151,11 @@ TEST(FiftyFifty, LongAnswersAreTakenAwayInFull) {
 
 TEST(FiftyFifty, UnlimitedLifelinesLeaveTheFlagAndDrawAgainEachTime) {
     auto g = state_with("a");
-    g.unlimited_lifelines = 1;
+    g.unlimited_lifelines = true;
     std::set<int> wrong_seen;
     for (int seed = 1; seed <= 30; ++seed) {
         const LifelineRun run = run_lifeline(game::run_fifty_fifty, g, "screen\n", seed);
-        EXPECT_EQ(g.fifty_used, 0);
+        EXPECT_FALSE(g.fifty_used);
         const auto shown = shown_answers(run.grids.at(0), answers);
         ASSERT_EQ(shown.size(), 2u);
         wrong_seen.insert(shown[1]);
@@ -181,7 +181,7 @@ TEST(UsedNotice, AnyKeyClosesItAndItsRowsAreBlankAfterwards) {
                                               "key F10", "code 0", "key Ж"};
     for (const std::string& key : closing) {
         auto g = state_with("b");
-        g.fifty_used = g.phone_used = g.audience_used = 1;
+        g.fifty_used = g.phone_used = g.audience_used = true;
         const LifelineRun run = run_lifeline(game::show_used_notice, g, "screen\n" + key + "\nscreen\n");
         ASSERT_TRUE(run.returned) << key;
         EXPECT_EQ(run.next, Screen::QuestionWait);
@@ -194,7 +194,7 @@ TEST(UsedNotice, AnyKeyClosesItAndItsRowsAreBlankAfterwards) {
             if (row < 20 || row > 23) {
                 EXPECT_EQ(after.row(row), run.grids[0].row(row)) << key << " row " << row;
             }
-        EXPECT_EQ(g.fifty_used + g.phone_used + g.audience_used, 3);
+        EXPECT_TRUE(g.fifty_used && g.phone_used && g.audience_used);
     }
 }
 

@@ -8,30 +8,14 @@
 
 #include "game/screens.h"
 #include "game/state.h"
+#include "grid.h"
 #include "screen/replay/harness.h"
 
 namespace lifelines_test {
 
-// One printed text grid: 43 rows of 80 characters, read by 1-based row and column.
-class Grid {
-public:
-    explicit Grid(std::vector<std::u32string> rows) : rows_(std::move(rows)) {}
-    // `length` characters from row, column on, as UTF-8.
-    std::string text(int row, int column, int length) const;
-    // The whole row as UTF-8, trailing blanks removed.
-    std::string row(int row) const;
-    // Whether `length` cells from row, column on are all blanks.
-    bool blank(int row, int column, int length) const;
-    char32_t at(int row, int column) const;
-    std::string utf8() const;  // as the replay tool prints it
-
-private:
-    std::vector<std::u32string> rows_;
-};
-
-// The grids that the `screen` lines of a script printed, in order.
-std::vector<Grid> grids_of(const std::string& output);
-Grid grid_of(const screen::Services& s);
+using testing_support::Grid;
+using testing_support::grids_of;
+inline Grid grid_of(const screen::Services& s) { return testing_support::grid_of(s.display()); }
 
 // The number of characters of a UTF-8 text.
 int length_of(std::string_view utf8);

@@ -110,10 +110,10 @@ TEST(Phone, DiallingSequences) {
         EXPECT_EQ(outcome_of(run, last), c.outcome);
         if (c.outcome == Outcome::HungUp) {
             EXPECT_EQ(run.next, Screen::QuestionWait);
-            EXPECT_EQ(g.phone_used, 1);
+            EXPECT_TRUE(g.phone_used);
         } else {
             EXPECT_EQ(digits_shown(last), c.digits);
-            EXPECT_EQ(g.phone_used, 0);
+            EXPECT_FALSE(g.phone_used);
             EXPECT_FALSE(run.returned);
         }
         if (c.outcome == Outcome::Conversation) {
@@ -182,7 +182,7 @@ TEST(Phone, CountdownShowsThirtyDownToZeroAndTimesOutAt31Seconds) {
     testing_support::expect_golden("lifelines/golden/phone_timeout.txt", end.utf8());
     EXPECT_EQ(end.text(10, 1, 17), "Время истекло!!! ");
     EXPECT_TRUE(telephone_gone(end));
-    EXPECT_EQ(g.phone_used, 1);
+    EXPECT_TRUE(g.phone_used);
     EXPECT_EQ(g.phone_seconds, -1);
 }
 
@@ -224,7 +224,7 @@ TEST(Phone, TimeOutEndsEveryWait) {
         EXPECT_DOUBLE_EQ(run.seconds, 31.0);
         EXPECT_EQ(run.grids[1].text(10, 1, 17), "Время истекло!!! ");
         EXPECT_TRUE(telephone_gone(run.grids[1]));
-        EXPECT_EQ(g.phone_used, 1);
+        EXPECT_TRUE(g.phone_used);
     }
 }
 
@@ -232,7 +232,7 @@ TEST(Phone, TimeOutEndsEveryWait) {
 // run out ends at its first step, and none of it uses up the lifeline.
 TEST(Phone, SecondsAreSharedByTheCallsOfAGame) {
     auto g = state_with("a");
-    g.unlimited_lifelines = 1;
+    g.unlimited_lifelines = true;
     std::vector<double> ends;
     auto program = [&](screen::Services& s) {
         show_question(s, g);
@@ -252,7 +252,7 @@ TEST(Phone, SecondsAreSharedByTheCallsOfAGame) {
     EXPECT_EQ(countdown_shown(grids[0]), "20");  // the second call goes on from 20
     EXPECT_EQ(grids[1].text(10, 1, 17), "Время истекло!!! ");
     EXPECT_TRUE(telephone_gone(grids[1]));
-    EXPECT_EQ(g.phone_used, 0);
+    EXPECT_FALSE(g.phone_used);
     EXPECT_EQ(g.phone_seconds, -1);
 }
 
@@ -286,13 +286,13 @@ TEST(Phone, CountdownStepAlone) {
 
 TEST(Phone, UnlimitedLifelinesNeverUseItUp) {
     const std::vector<std::string> scripts = {"key Esc\n", "type 517093\nkey Enter\nkey a\n", "wait 31\n"};
-    for (int unlimited = 0; unlimited <= 1; ++unlimited)
+    for (const bool unlimited : {false, true})
         for (const auto& script : scripts) {
             auto g = state_with("a");
             g.unlimited_lifelines = unlimited;
             const LifelineRun run = run_lifeline(game::run_phone_a_friend, g, script);
             ASSERT_TRUE(run.returned) << script;
-            EXPECT_EQ(g.phone_used, 1 - unlimited) << script;
+            EXPECT_EQ(g.phone_used, !unlimited) << script;
         }
 }
 

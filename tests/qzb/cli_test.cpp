@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "--excel writes CSV"},
                       Usage{"--excel with a value", {"export", "a.qzb", "--excel=yes"}, "takes no value"},
                       Usage{"--excel for another command", {"check", "--excel", "a.qzb"}, "takes no option --excel"}),
-    [](const auto& p) { return "usage_" + std::to_string(p.index); });
+    [](const auto& p) { return testing_support::test_name(p.param.name); });
 
 TEST(Cli, HelpAndVersion) {
     Outcome help = call({"--help"});

@@ -16,6 +16,7 @@
 #include "tools/qzb/formats.h"
 #include "tests/bases/placed_properties.h"
 #include "tools/qzb/text.h"
+#include "support.h"
 
 namespace qzb_test {
 
@@ -69,28 +70,7 @@ inline std::vector<Texts> many(std::size_t n) {
     return out;
 }
 
-// A fresh directory under the system's temporary one, removed with the object.
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("qzb_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using testing_support::TempDir;
 
 inline void write(const std::string& path, std::string_view bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);

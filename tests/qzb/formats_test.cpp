@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "[{\"topic\": \"x\", \"topic\": \"y\"}]", 1, 17, "comes twice"},
         Refusal{"JSON with a raw line break", Format::Json, Encoding::Auto, "[{\"question\": \"Да\nнет\"}]", 1, 18,
                 "escape"}),
-    [](const auto& p) { return "refusal_" + std::to_string(p.index); });
+    [](const auto& p) { return testing_support::test_name(p.param.name); });
 
 TEST(Formats, ByExtension) {
     EXPECT_EQ(qzb::format_of_path("questions/base1.TSV"), Format::Tsv);

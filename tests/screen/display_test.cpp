@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screen/cp866.h"
+#include "support.h"
 
 namespace {
 
@@ -57,12 +58,85 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase{"too long for the rest starts on the next row", 5, 72, 10, true, 6, 1, 7, 1},
         PrintCase{"longer than a row from column 1 continues", 5, 1, 100, true, 5, 1, 7, 1},
         PrintCase{"longer than a row from column 3 pre-breaks then continues", 5, 3, 131, false, 6, 1, 7, 52}),
-    [](const auto& test_info) {
-        std::string n = test_info.param.name;
-        for (auto& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+    [](const auto& test_info) { return testing_support::test_name(test_info.param.name); });
+
+// What a print covered, as print_text reports it: its row runs, and the rows the picture
+// scrolled up meanwhile. The runs stand where the cells are after the print.
+struct CoverCase {
+    const char* name;
+    int row, column;
+    int length;  // a text of this many 'x'
+    bool line_break;
+    std::vector<screen::CellRun> runs;
+    int scrolls;
+};
+
+void PrintTo(const CoverCase& c, std::ostream* os) { *os << c.name; }
+
+class PrintCovers : public ::testing::TestWithParam<CoverCase> {};
+
+// The cells holding 'x', as row runs.
+std::vector<screen::CellRun> runs_of_x(const Display& d) {
+    std::vector<screen::CellRun> seen;
+    for (int r = 1; r <= screen::rows; ++r)
+        for (int col = 1; col <= screen::columns; ++col) {
+            if (d.cell(r, col).ch != 'x') continue;
+            if (!seen.empty() && seen.back().row == r && seen.back().column + seen.back().length == col)
+                ++seen.back().length;
+            else
+                seen.push_back({r, col, 1});
+        }
+    return seen;
+}
+
+TEST_P(PrintCovers, NameTheCellsPrinted) {
+    const CoverCase& c = GetParam();
+    Display d;
+    d.locate(c.row, c.column);
+    const screen::PrintCover cover = d.print_text(std::string(static_cast<std::size_t>(c.length), 'x'), c.line_break);
+    EXPECT_EQ(cover.runs(), c.runs);
+    EXPECT_EQ(cover.scrolls, c.scrolls);
+    EXPECT_EQ(runs_of_x(d), c.runs) << "the display holds other cells";
+    // The query gives the same without printing.
+    EXPECT_EQ(screen::print_cover(c.row, c.column, static_cast<std::size_t>(c.length), c.line_break), cover);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Display, PrintCovers,
+    ::testing::Values(
+        CoverCase{"fits", 35, 3, 10, true, {{35, 3, 10}}, 0},
+        CoverCase{"to_column_80_exactly", 35, 3, 78, false, {{35, 3, 78}}, 0},
+        CoverCase{"pre_breaks_to_column_1_of_the_next_row", 41, 44, 38, true, {{42, 1, 38}}, 0},
+        CoverCase{"pre_breaks_then_wraps", 35, 3, 200, true, {{36, 1, 80}, {37, 1, 80}, {38, 1, 40}}, 0},
+        CoverCase{"wraps_from_column_1", 20, 1, 81, false, {{20, 1, 80}, {21, 1, 1}}, 0},
+        CoverCase{"line_break_on_row_43_scrolls", 43, 1, 80, true, {{42, 1, 80}}, 1},
+        CoverCase{"row_43_without_a_line_break_stays", 43, 1, 80, false, {{43, 1, 80}}, 0},
+        CoverCase{"pre_break_on_row_43_scrolls", 43, 80, 2, false, {{43, 1, 2}}, 1},
+        CoverCase{"pre_breaks_onto_row_43_and_its_line_break_scrolls", 42, 5, 77, true, {{42, 1, 77}}, 1},
+        CoverCase{"wraps_past_row_43_twice", 42, 1, 200, true, {{40, 1, 80}, {41, 1, 80}, {42, 1, 40}}, 2},
+        CoverCase{"rows_scrolled_off_the_top_are_gone", 1, 1, 3600, true,
+                  {{1, 1, 80}, {2, 1, 80}, {3, 1, 80}, {4, 1, 80}, {5, 1, 80}, {6, 1, 80}, {7, 1, 80}, {8, 1, 80},
+                   {9, 1, 80}, {10, 1, 80}, {11, 1, 80}, {12, 1, 80}, {13, 1, 80}, {14, 1, 80}, {15, 1, 80},
+                   {16, 1, 80}, {17, 1, 80}, {18, 1, 80}, {19, 1, 80}, {20, 1, 80}, {21, 1, 80}, {22, 1, 80},
+                   {23, 1, 80}, {24, 1, 80}, {25, 1, 80}, {26, 1, 80}, {27, 1, 80}, {28, 1, 80}, {29, 1, 80},
+                   {30, 1, 80}, {31, 1, 80}, {32, 1, 80}, {33, 1, 80}, {34, 1, 80}, {35, 1, 80}, {36, 1, 80},
+                   {37, 1, 80}, {38, 1, 80}, {39, 1, 80}, {40, 1, 80}, {41, 1, 80}, {42, 1, 80}},
+                  3},
+        CoverCase{"empty", 10, 10, 0, true, {}, 0}),
+    [](const auto& test_info) { return std::string(test_info.param.name); });
+
+TEST(Display, CoverMovesUpWithTheScrollOfALaterPrint) {
+    Display d;
+    d.locate(41, 70);
+    screen::PrintCover first = d.print_text(std::string(20, 'x'));  // row 42, columns 1 to 20
+    d.locate(43, 1);
+    const screen::PrintCover second = d.print_text("y");  // its line break scrolls
+    first.move_up(second.scrolls);
+    EXPECT_EQ(first.runs(), (std::vector<screen::CellRun>{{41, 1, 20}}));
+    EXPECT_EQ(runs_of_x(d), first.runs());
+    first.move_up(41);
+    EXPECT_TRUE(first.runs().empty());
+}
 
 TEST(Display, EmptyTextOnlyBreaksTheLine) {
     Display d;

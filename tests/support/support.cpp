@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -41,15 +42,46 @@ std::string read_file(const std::filesystem::path& path) {
     return s.str();
 }
 
+std::string cp866(std::string_view utf8) {
+    auto text = screen::utf8_to_cp866(utf8);
+    if (!text) throw std::runtime_error("not code page 866: " + std::string(utf8));
+    return *text;
+}
+
 std::string base_bytes(const std::vector<Fields>& records) {
     std::string bytes;
     for (std::size_t r = 0; r < records.size(); ++r)
         for (std::size_t f = 0; f < records[r].size(); ++f) {
             if (r + f > 0) bytes += "\r\n";
-            auto text = screen::utf8_to_cp866(records[r][f]);
-            if (!text) throw std::runtime_error("not code page 866: " + records[r][f]);
-            bytes += *text;
+            bytes += cp866(records[r][f]);
         }
+    return bytes;
+}
+
+const char* round_prefix(int round) {
+    static const char* const prefixes[3] = {"Первый", "Второй", "Третий"};
+    return prefixes[round - 1];
+}
+
+std::string round_base_bytes(int count, int round, const std::string& line_end) {
+    return with_line_ends(base_bytes(numbered_records(count, "a", round_prefix(round))), line_end);
+}
+
+void write_bases_but(int skip, int count) {
+    for (int round = 1; round <= 3; ++round)
+        if (round != skip) write_file("base" + std::to_string(round) + ".qzb", round_base_bytes(count, round));
+}
+
+std::string letters(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('A' + i % 26);
+    return bytes;
+}
+
+std::string fifty_megabytes(int round) {
+    const std::string block = round_base_bytes(600, round);
+    std::string bytes = block;
+    while (bytes.size() < 50u * 1024 * 1024) bytes += "\r\n" + block;
     return bytes;
 }
 
@@ -140,6 +172,13 @@ std::vector<Fields> numbered_records(int count, const std::string& letter, const
         out.push_back({prefix + " " + n, "Ответ " + n + " A", "Ответ " + n + " B", "Ответ " + n + " C",
                        "Ответ " + n + " D", letter});
     }
+    return out;
+}
+
+std::string test_name(std::string_view text) {
+    std::string out(text);
+    for (char& ch : out)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return out;
 }
 

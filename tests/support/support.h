@@ -1,5 +1,8 @@
 #pragma once
-// Helpers shared by the tests: temporary working directories, fixture bases, golden files.
+// Helpers shared by the tests: temporary working directories, fixture bases, the bases of
+// the bad-input tables, golden files and test names. Text grids are in grid.h.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -9,7 +12,7 @@
 namespace testing_support {
 
 // Makes a fresh temporary directory and makes it the current directory; on destruction
-// goes back and removes it.
+// goes back and removes it with all it holds, also where a test took its permissions away.
 class TempDir {
 public:
     TempDir();
@@ -17,6 +20,9 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
+    // The absolute path of `name` in the directory.
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
 
 private:
     std::filesystem::path path_;
@@ -26,6 +32,9 @@ private:
 // Six texts a record, given in UTF-8 and written in code page 866.
 using Fields = std::vector<std::string>;
 
+// The code page 866 bytes of a UTF-8 text; throws for a character the code page lacks.
+std::string cp866(std::string_view utf8);
+
 // Writes a base in the exact layout: fields joined by CR LF, no line break after the last.
 void write_base(const std::filesystem::path& path, const std::vector<Fields>& records);
 // `count` records "Вопрос N" with answers "Ответ N A" .. "Ответ N D" and `letter` correct.
@@ -33,6 +42,19 @@ std::vector<Fields> numbered_records(int count, const std::string& letter = "a",
 // The bytes write_base would write, and the same bytes with every CR LF replaced.
 std::string base_bytes(const std::vector<Fields>& records);
 std::string with_line_ends(const std::string& bytes, const std::string& line_end);
+
+// The bases of both programs' bad-input tables. Round N's sound base holds `count` records
+// "Первый 1", "Второй 1", "Третий 1" ... (by round) with answers "Ответ K A" to "Ответ K D"
+// and the letter "a"; its lines end in `line_end`.
+const char* round_prefix(int round);
+std::string round_base_bytes(int count, int round, const std::string& line_end = "\r\n");
+// Writes base1.qzb to base3.qzb in the current directory, `count` records each, but for
+// the round `skip` (0 writes all three).
+void write_bases_but(int skip, int count = 10);
+// About 50 MB of sound records of round `round`: 600 of them, over and over.
+std::string fifty_megabytes(int round);
+// `size` bytes of the letters A to Z, over and over: one huge text.
+std::string letters(std::size_t size);
 
 // 64 KiB of random bytes (a fixed seed), with or without Ctrl-Z among them.
 std::string garbage(bool keep_ctrl_z);
@@ -66,6 +88,16 @@ public:
 // Writes raw bytes.
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 std::string read_file(const std::filesystem::path& path);
+
+// Names the cases of a parameterised test by their `name` member.
+struct CaseName {
+    template <class P>
+    std::string operator()(const ::testing::TestParamInfo<P>& p) const {
+        return p.param.name;
+    }
+};
+// A text as a test name: its letters and digits, every other character an underscore.
+std::string test_name(std::string_view text);
 
 // Compares `actual` with the golden file tests/<relative>; with ZORVO_UPDATE_GOLDEN=1 in
 // the environment it rewrites the file instead. Reports a failure with a diff hint.

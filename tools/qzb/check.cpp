@@ -366,8 +366,7 @@ private:
 }  // namespace
 
 const char* field_name(std::size_t field) {
-    static const char* const names[] = {"question", "answer A", "answer B", "answer C", "answer D", "correct letter"};
-    return field < 6 ? names[field] : "field";
+    return field < bases::field_names.size() ? bases::field_names[field] : "field";
 }
 
 bool uneven(const std::size_t (&counts)[4]) {

@@ -1,6 +1,7 @@
 #pragma once
 // The checks of `qzb check`: what would stop the programs (errors) and what a player would
 // notice or an author would regret (warnings), each with its place in the base.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "bases/record_reader.h"
+#include "editor/fields.h"
+#include "game/question_area.h"
 
 namespace qzb {
 
@@ -123,8 +126,14 @@ std::optional<Finding> damage_finding(const bases::RecordReader& reader, std::ui
 std::string format_finding(const std::string& name, const Finding& finding);
 
 // The editor's field limits and the columns the board clears, per field (question, A to D).
-inline constexpr std::size_t editor_limits[5] = {69, 31, 35, 31, 35};
-inline constexpr std::size_t board_clears[5] = {67, 29, 29, 29, 29};
+inline constexpr std::array<std::size_t, 5> editor_limits = [] {
+    std::array<std::size_t, 5> out{};
+    for (std::size_t f = 0; f < 5; ++f) out[f] = static_cast<std::size_t>(editor::record_fields[f].maximum);
+    return out;
+}();
+inline constexpr std::array<std::size_t, 5> board_clears = {game::question_blank_width, game::answer_blank_width,
+                                                            game::answer_blank_width, game::answer_blank_width,
+                                                            game::answer_blank_width};
 inline constexpr std::size_t minimum_records = 6;
 
 // Whether the counts of a to d are too uneven: the most and the least used letter differ by

@@ -604,8 +604,6 @@ std::optional<char> correct_letter(const SourceText& text, Built& built) {
     return letter;
 }
 
-const char* const field_names[6] = {"question", "answer A", "answer B", "answer C", "answer D", "correct letter"};
-
 }  // namespace
 
 std::optional<Format> format_named(std::string_view name) {
@@ -806,7 +804,7 @@ Built build_base(const std::vector<SourceRecord>& records) {
                 std::size_t quote = record.fields[f].find('"');
                 Pos at = quote < text.at.size() ? text.at[quote] : text.start;
                 built.problems.push_back(Problem{
-                    at, std::string("the ") + field_names[f] + " cannot be stored in a base: " +
+                    at, std::string("the ") + bases::field_names[f] + " cannot be stored in a base: " +
                             needs_quotes_because(record.fields[f]) +
                             ", so it must stand between double quotes, and its own double quote would end it there"});
                 whole = false;
