@@ -1,6 +1,7 @@
 #include "screen/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -72,6 +73,43 @@ void set_window_icon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
+// Xlib ends the process (status 1) on any error it is not told to expect. A window that is
+// already gone when a request names it (the window manager took it away as the program
+// closed) is no reason to end a program that is ending well: such errors are ignored, and
+// every other goes on to the handler that was there before.
+// Xlib's error event, as its header lays it out (the header itself is not included: its
+// macros clash with ordinary names).
+struct XErrorEvent {
+    int type;
+    void* display;
+    unsigned long resourceid;
+    unsigned long serial;
+    unsigned char error_code;
+    unsigned char request_code;
+    unsigned char minor_code;
+};
+constexpr unsigned char x_bad_window = 3;
+using XErrorHandlerFunction = int (*)(void*, XErrorEvent*);
+XErrorHandlerFunction previous_x_error_handler = nullptr;
+
+int on_x_error(void* display, XErrorEvent* event) {
+    if (event->error_code == x_bad_window) return 0;
+    return previous_x_error_handler ? previous_x_error_handler(display, event) : 0;
+}
+
+// SDL loads Xlib itself; its error handler is set through the library SDL loaded.
+void tolerate_vanished_windows() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return;
+    using SetHandler = XErrorHandlerFunction (*)(XErrorHandlerFunction);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"))) {
+        previous_x_error_handler = set(on_x_error);
+    }
+    dlclose(xlib);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::open(const WindowOptions& options, std::string& error) {
@@ -116,6 +154,7 @@ bool SdlBackend::create(std::string& error) {
         error = "no graphical display (SDL found only its off-screen driver)";
         return false;
     }
+    tolerate_vanished_windows();
 
     SDL_Rect usable{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &usable);

@@ -530,7 +530,7 @@ TEST_F(Window, ClosingTheWindowEndsTheProgramWithStatusZero) {
 #endif
     start();
     ASSERT_TRUE(x_->close_window(window_));
-    EXPECT_EQ(probe_->wait_exit(10), 0);
+    EXPECT_EQ(probe_->wait_exit(10), 0) << stderr_text();
 }
 
 // The programs themselves. Their bases here hold one question many times over, so the
