@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 WERROR := $(if $(CI),-DZORVO_WERROR=ON,)
 
-.PHONY: all deps build play edit test test-sanitize bench fuzz install deb clean
+.PHONY: all deps build play edit test test-sanitize bench fuzz install deb clean web test-web serve-web
 
 # The Debian packages a target needs (scripts/deps.sh's groups); the targets below add to it.
 DEPS = build
@@ -59,6 +59,28 @@ fuzz: DEPS += test
 fuzz: deps
 	fuzz/run.sh $(FUZZ_SECONDS)
 
+# The web pages, in build-web/: an Emscripten build of its own. The font and the sample
+# bases are made by the native build's tools, so only those targets are built there.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8866
+web: DEPS += web
+web: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(WERROR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j$(JOBS) --target sample_bases screen
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) \
+	  -DCMAKE_BUILD_TYPE=Release -DZORVO_HOST_BUILD=$(abspath $(BUILD)) $(WERROR)
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j$(JOBS)
+
+# The browser tests: headless Chromium driven by playwright-core (tests/web/package-lock.json).
+test-web: web
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+	node tests/web/run.mjs --pages $(WEB_BUILD) --replay $(BUILD)/zorvo-replay
+
+# Serves the pages on 127.0.0.1 for trying them out.
+serve-web: web
+	@echo "Open http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
+	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX),)
 
@@ -73,4 +95,4 @@ deb: deps
 	lintian --fail-on error build-deb/zorvo_*.deb
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-release build-fuzz build-deb
+	rm -rf $(BUILD) build-sanitize build-release build-fuzz build-deb $(WEB_BUILD)

@@ -1,6 +1,5 @@
 #include "screen/random.h"
 
-#include <bit>
 #include <cstring>
 
 namespace screen {
@@ -19,7 +18,9 @@ std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); 
 
 void Random::reseed(double seed) {
     if (seed == 0.0) seed = 0.0;  // -0.0 and 0.0 are the same seed
-    std::uint64_t state = std::bit_cast<std::uint64_t>(seed);
+    // memcpy rather than std::bit_cast, which the web build's older libc++ lacks.
+    std::uint64_t state = 0;
+    std::memcpy(&state, &seed, sizeof state);
     for (auto& word : s_) word = splitmix64(state);
 }
 

@@ -1,0 +1,74 @@
+# The web pages' build (make web, an Emscripten build tree of its own): the same libraries
+# as the native build, compiled to WebAssembly, and one program for both pages. The font
+# and the sample bases come from the native build named by ZORVO_HOST_BUILD, whose tools
+# made them; no library here needs zlib or libpng (the page saves screenshots itself).
+set(ZORVO_HOST_BUILD "" CACHE PATH "The native build that made the font and the sample bases")
+set(host_font ${ZORVO_HOST_BUILD}/screen/font_data.cpp)
+set(host_bases ${ZORVO_HOST_BUILD}/data/base1.qzb ${ZORVO_HOST_BUILD}/data/base2.qzb
+  ${ZORVO_HOST_BUILD}/data/base3.qzb)
+foreach(made ${host_font} ${host_bases})
+  if(NOT EXISTS ${made})
+    message(FATAL_ERROR "${made} is missing: build the native targets first (make web does)")
+  endif()
+endforeach()
+
+# Exceptions cross the waits (a back end may throw after a resumed wait); -fwasm-exceptions
+# does not go with ASYNCIFY, so they are Emscripten's JavaScript ones.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+zorvo_library(screen
+  screen/display.cpp screen/cp866.cpp screen/keys.cpp screen/random.cpp screen/program.cpp
+  screen/services.cpp screen/web/web_backend.cpp ${host_font})
+zorvo_library(bases bases/bases.cpp bases/reader.cpp bases/files.cpp)
+
+file(GLOB game_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/game/*.cpp)
+list(REMOVE_ITEM game_sources ${PROJECT_SOURCE_DIR}/game/main.cpp)
+zorvo_library(game ${game_sources})
+target_link_libraries(game PUBLIC screen bases)
+
+file(GLOB editor_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/editor/*.cpp)
+list(REMOVE_ITEM editor_sources ${PROJECT_SOURCE_DIR}/editor/main.cpp)
+zorvo_library(editor ${editor_sources})
+target_link_libraries(editor PUBLIC screen bases game)
+
+file(GLOB qzb_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/qzb/*.cpp)
+list(REMOVE_ITEM qzb_sources ${PROJECT_SOURCE_DIR}/tools/qzb/main.cpp)
+zorvo_library(qzb_core ${qzb_sources})
+target_link_libraries(qzb_core PUBLIC bases screen)
+target_compile_definitions(qzb_core PRIVATE QZB_VERSION="${PROJECT_VERSION}")
+
+# zorvo-web.js and zorvo-web.wasm: both programs, the page's first argument chooses.
+set(web_library ${PROJECT_SOURCE_DIR}/screen/web/web_page.js)
+add_executable(zorvo-web frontend/web_main.cpp)
+target_link_libraries(zorvo-web PRIVATE game editor qzb_core)
+zorvo_flags(zorvo-web)
+set(web_waits zorvo_web_wait,zorvo_web_sleep,zorvo_web_save_bases)
+set(web_embedded)
+foreach(round 1 2 3)
+  list(APPEND web_embedded "SHELL:--embed-file ${ZORVO_HOST_BUILD}/data/base${round}.qzb@/samples/base${round}.qzb")
+endforeach()
+target_link_options(zorvo-web PRIVATE
+  -sASYNCIFY -sASYNCIFY_IMPORTS=[${web_waits}] -sASYNCIFY_STACK_SIZE=65536
+  -sMODULARIZE -sEXPORT_NAME=createZorvo -sENVIRONMENT=web -sINVOKE_RUN=0
+  -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM
+  -sEXPORTED_FUNCTIONS=[_main,_zorvo_web_qzb,_zorvo_web_qzb_output,_zorvo_web_base_errors,_zorvo_web_cp866_of,_malloc,_free]
+  -sEXPORTED_RUNTIME_METHODS=[FS,callMain,UTF8ToString,stringToUTF8,lengthBytesUTF8]
+  "SHELL:--js-library ${web_library}" ${web_embedded})
+set_target_properties(zorvo-web PROPERTIES SUFFIX .js LINK_DEPENDS "${web_library};${host_bases}"
+  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/wasm)
+
+# The pages: zorvo.html, basedit.html and index.html beside the program, and one
+# self-contained file per program in single/.
+set(page_sources ${PROJECT_SOURCE_DIR}/frontend/web/page.html ${PROJECT_SOURCE_DIR}/frontend/web/page.js
+  ${PROJECT_SOURCE_DIR}/frontend/web/page.css ${PROJECT_SOURCE_DIR}/frontend/web/index.html
+  ${PROJECT_SOURCE_DIR}/frontend/web/make_pages.py)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/zorvo.html ${PROJECT_BINARY_DIR}/basedit.html ${PROJECT_BINARY_DIR}/index.html
+    ${PROJECT_BINARY_DIR}/single/zorvo.html ${PROJECT_BINARY_DIR}/single/basedit.html
+  COMMAND python3 ${PROJECT_SOURCE_DIR}/frontend/web/make_pages.py ${PROJECT_SOURCE_DIR}/frontend/web
+    ${PROJECT_BINARY_DIR}/wasm ${PROJECT_BINARY_DIR}
+  DEPENDS zorvo-web ${page_sources}
+  COMMENT "Making the pages"
+  VERBATIM)
+add_custom_target(pages ALL DEPENDS ${PROJECT_BINARY_DIR}/zorvo.html)

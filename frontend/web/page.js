@@ -1,0 +1,676 @@
+// The page around the program (zorvo or basedit compiled to WebAssembly): the canvas, the
+// keys, the question bases in the browser's storage, and the page's own buttons.
+//
+// Storage: the bundled sample bases are in the program; a base the program changed, or one
+// the player loaded, is stored in IndexedDB by its file name, and only those files are
+// stored. A program that may change the bases (the editor) holds the Web Lock "zorvo-bases"
+// while it runs, so two tabs never work on two copies of the same base; a second tab waits
+// and says why. Every write also checks the version it started from, so a write over a
+// newer copy is refused rather than made.
+(function () {
+  'use strict';
+
+  var PROGRAM = document.body.getAttribute('data-program');  // "zorvo" or "basedit"
+  var BASES = ['base1.qzb', 'base2.qzb', 'base3.qzb'];
+  var LOCK = 'zorvo-bases';
+  var WIDTH = 640, HEIGHT = 350;
+  var PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
+
+  var $ = function (id) { return document.getElementById(id); };
+  var canvas = $('screen');
+  var context = canvas.getContext('2d', { alpha: false });
+  var image = context.createImageData(WIDTH, HEIGHT);
+  var pixels = new Uint32Array(image.data.buffer);
+  // Canvas pixels are bytes R, G, B, A; as little-endian words that is 0xAABBGGRR.
+  var words = PALETTE.map(function (rgb) {
+    return (0xFF000000 | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF)) >>> 0;
+  });
+
+  var params = new URLSearchParams(location.search);
+  var clockStart = null;
+  if (params.has('clock')) {
+    var c = Number(params.get('clock'));
+    if (isFinite(c) && c >= 0) clockStart = c;
+  }
+
+  // What tests and benchmarks read: frames drawn, the first frame's time, the end status.
+  var page = window.zorvoPage = {
+    program: PROGRAM, frames: 0, firstFrameAt: null, status: null, state: 'loading',
+    script: function (text) { return queueScript(text); },
+  };
+
+  // ---- Messages of the page ----
+
+  function say(id, text) {
+    var el = $(id);
+    el.textContent = text || '';
+    el.hidden = !text;
+  }
+
+  // ---- IndexedDB: one record per stored base, {bytes, version, saved} ----
+
+  var dbPromise = null;
+  function db() {
+    if (!dbPromise) {
+      dbPromise = new Promise(function (resolve, reject) {
+        if (!window.indexedDB) { reject(new Error('IndexedDB недоступна')); return; }
+        var open = indexedDB.open('zorvo', 1);
+        open.onupgradeneeded = function () { open.result.createObjectStore('bases'); };
+        open.onsuccess = function () { resolve(open.result); };
+        open.onerror = function () { reject(open.error); };
+      });
+    }
+    return dbPromise;
+  }
+
+  function readStored() {
+    return db().then(function (d) {
+      return new Promise(function (resolve, reject) {
+        var tx = d.transaction('bases', 'readonly');
+        var store = tx.objectStore('bases');
+        var out = {};
+        BASES.forEach(function (name) {
+          var get = store.get(name);
+          get.onsuccess = function () { if (get.result) out[name] = get.result; };
+        });
+        tx.oncomplete = function () { resolve(out); };
+        tx.onerror = tx.onabort = function () { reject(tx.error); };
+      });
+    }).catch(function (e) {
+      say('notice', 'Хранилище браузера недоступно (' + e.message + '): работаем на образцовых базах, ' +
+          'изменения не сохранятся.');
+      return {};
+    });
+  }
+
+  // Writes `changes` ({name: {bytes, from}}, bytes null to remove) in one transaction. A base
+  // whose stored version is no longer `from` is not written: that base was changed elsewhere.
+  // Resolves to the list of names refused that way; the new versions go into `changes`.
+  function writeStored(changes) {
+    return db().then(function (d) {
+      return new Promise(function (resolve, reject) {
+        var tx = d.transaction('bases', 'readwrite');
+        var store = tx.objectStore('bases');
+        var refused = [];
+        Object.keys(changes).forEach(function (name) {
+          var change = changes[name];
+          var get = store.get(name);
+          get.onsuccess = function () {
+            var version = get.result ? get.result.version : 0;
+            if (change.from !== undefined && version !== change.from) { refused.push(name); return; }
+            if (change.bytes === null) { store.delete(name); change.version = 0; return; }
+            change.version = version + 1;
+            store.put({ bytes: change.bytes, version: change.version, saved: Date.now() }, name);
+          };
+        });
+        tx.oncomplete = function () { resolve(refused); };
+        tx.onerror = tx.onabort = function () { reject(tx.error); };
+      });
+    });
+  }
+
+  // ---- Web Locks ----
+
+  var haveLocks = !!(navigator.locks && navigator.locks.request);
+
+  // Runs `body` (which returns a promise) holding the bases' lock; `waiting` is called when
+  // another tab holds it and this one must wait.
+  function withLock(waiting, body) {
+    if (!haveLocks) return body();
+    return navigator.locks.request(LOCK, { ifAvailable: true }, function (lock) {
+      if (lock) return body().then(function (v) { return { value: v }; });
+      return null;
+    }).then(function (held) {
+      if (held) return held.value;
+      waiting();
+      return navigator.locks.request(LOCK, function () { return body(); });
+    });
+  }
+
+  // ---- One run of the program ----
+
+  var run = null;          // the current run, or null
+  var modulePromise = null;
+  var wasmBinary = null;   // the single-file page carries the program in itself
+
+  function loadFactory() {
+    var embedded = $('zorvo-wasm');
+    if (embedded && !wasmBinary) {
+      var text = atob(embedded.textContent.trim());
+      wasmBinary = new Uint8Array(text.length);
+      for (var i = 0; i < text.length; ++i) wasmBinary[i] = text.charCodeAt(i);
+    }
+    return window.createZorvo;
+  }
+
+  function Run(owner) {
+    this.owner = owner;      // may store the bases the program changes
+    this.events = [];
+    this.waiter = null;
+    this.stopped = false;
+    this.known = {};         // per base: {node, size, stamp, bytes, version}
+    var self = this;
+    this.finished = new Promise(function (resolve) { self.finish = resolve; });
+  }
+
+  // The page object the program calls (screen/web/web_page.js).
+  Run.prototype.host = function () {
+    var self = this;
+    return {
+      clockStart: clockStart,
+      present: function (frame) {
+        if (self.stopped) return;
+        for (var i = 0; i < WIDTH * HEIGHT; ++i) pixels[i] = words[frame[i] & 15];
+        context.putImageData(image, 0, 0);
+        page.frames++;
+        if (page.firstFrameAt === null) {
+          page.firstFrameAt = performance.now();
+          page.state = 'running';
+        }
+      },
+      take: function () { return self.events.length ? self.events.shift() : null; },
+      waitForEvent: function (ms, done) {
+        if (self.stopped) return;  // a stopped program sleeps for ever
+        if (self.events.length) { done(); return; }
+        var waiter = { done: done, timer: null };
+        if (ms >= 0) waiter.timer = setTimeout(function () { self.wake(); }, ms);
+        self.waiter = waiter;
+      },
+      sleep: function (ms, done) {
+        setTimeout(function () { if (!self.stopped) done(); }, ms);
+      },
+      basesChanged: function () { return self.basesChanged(); },
+      saveBases: function (done) {
+        self.saveBases().then(function () { if (!self.stopped) done(); });
+      },
+      ended: function (status) { self.ended(status); },
+    };
+  };
+
+  Run.prototype.push = function (event) {
+    if (this.stopped) return;
+    this.events.push(event);
+    this.wake();
+  };
+
+  Run.prototype.wake = function () {
+    var waiter = this.waiter;
+    if (!waiter) return;
+    this.waiter = null;
+    if (waiter.timer !== null) clearTimeout(waiter.timer);
+    waiter.done();
+  };
+
+  Run.prototype.basesChanged = function () {
+    if (!this.owner || this.stopped) return false;
+    var FS = this.module.FS;
+    for (var i = 0; i < BASES.length; ++i) {
+      var k = this.known[BASES[i]];
+      var node;
+      try { node = FS.lookupPath('/bases/' + BASES[i]).node; } catch (e) { node = null; }
+      if (!node || !k) { if (node !== (k ? k.node : null)) return true; continue; }
+      if (node !== k.node || node.usedBytes !== k.size || node.timestamp !== k.stamp) return true;
+    }
+    return false;
+  };
+
+  Run.prototype.saveBases = function () {
+    var self = this, FS = this.module.FS;
+    var changes = {};
+    BASES.forEach(function (name) {
+      var k = self.known[name] || {};
+      var node = null, bytes = null;
+      try {
+        node = FS.lookupPath('/bases/' + name).node;
+        bytes = FS.readFile('/bases/' + name);
+      } catch (e) { node = null; }
+      if (!node) return;  // the programs never remove a base
+      var same = k.bytes && k.bytes.length === bytes.length && k.bytes.every(function (b, i) { return b === bytes[i]; });
+      k.node = node; k.size = node.usedBytes; k.stamp = node.timestamp;
+      self.known[name] = k;
+      if (!same) changes[name] = { bytes: bytes, from: k.version || 0 };
+    });
+    if (!Object.keys(changes).length) return Promise.resolve();
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
+    return writeStored(changes).then(function (refused) {
+      Object.keys(changes).forEach(function (name) {
+        if (refused.indexOf(name) >= 0) return;
+        self.known[name].bytes = changes[name].bytes;
+        self.known[name].version = changes[name].version;
+      });
+      if (refused.length) {
+        say('notice', 'Не сохранено: ' + refused.join(', ') + ' тем временем изменена в другой вкладке. ' +
+            'Перезагрузите страницу, чтобы работать с новой версией.');
+      }
+    }).catch(function (e) {
+      say('notice', 'Не удалось сохранить базы в браузере: ' + (e && e.message ? e.message : e) +
+          '. Скачайте их кнопками «Скачать», чтобы не потерять изменения.');
+    });
+  };
+
+  Run.prototype.ended = function (status) {
+    if (this.stopped) return;
+    this.stopped = true;
+    page.status = status;
+    page.state = 'ended';
+    var editor = PROGRAM === 'basedit';
+    $('ended-text').textContent = status === 0
+      ? (editor ? 'Редактор завершил работу.' : 'Игра завершена.')
+      : (editor ? 'Редактор остановлен' : 'Игра остановлена') + ' из-за ошибки (код ' + status +
+        '): что случилось, написано на экране.';
+    $('ended').hidden = false;
+    this.finish(status);
+  };
+
+  // Stops a run for good: its program stays asleep and is dropped.
+  Run.prototype.stop = function () {
+    if (this.stopped) return;
+    this.stopped = true;
+    if (this.waiter && this.waiter.timer !== null) clearTimeout(this.waiter.timer);
+    this.waiter = null;
+    this.finish(null);
+  };
+
+  // Fills /bases with the stored bases (the samples for the others) and starts the program.
+  Run.prototype.start = function (stored) {
+    var self = this;
+    var factory = loadFactory();
+    var options = {
+      zorvo: this.host(),
+      noInitialRun: true,
+      print: function (text) { console.log(text); },
+      printErr: function (text) { console.warn(text); },
+    };
+    if (wasmBinary) options.wasmBinary = wasmBinary;
+    return factory(options).then(function (module) {
+      if (self.stopped) return;
+      self.module = module;
+      var FS = module.FS;
+      try { FS.mkdir('/bases'); } catch (e) { /* there already */ }
+      BASES.forEach(function (name) {
+        var entry = stored[name];
+        var bytes = entry ? new Uint8Array(entry.bytes) : FS.readFile('/samples/' + name);
+        FS.writeFile('/bases/' + name, bytes);
+        // A stamp of 0 tells every later write by the program from this one.
+        FS.utime('/bases/' + name, 0, 0);
+        var node = FS.lookupPath('/bases/' + name).node;
+        self.known[name] = { node: node, size: node.usedBytes, stamp: node.timestamp, bytes: bytes,
+                             version: entry ? entry.version : 0 };
+      });
+      FS.chdir('/bases');
+      $('ended').hidden = true;
+      page.status = null;
+      module.callMain([PROGRAM]);
+    });
+  };
+
+  // The whole life of one run: the editor takes the lock before it reads the bases and
+  // keeps it to the end; the game only reads them, at its start.
+  function startRun() {
+    var r = run = new Run(PROGRAM === 'basedit');
+    page.state = 'loading';
+    var begin = function () {
+      if (r.stopped) return Promise.resolve();
+      say('notice', '');
+      return readStored().then(function (stored) { return r.start(stored); }).then(function () {
+        return r.finished;
+      });
+    };
+    var failed = function (e) {
+      say('notice', 'Программа не запустилась: ' + (e && e.message ? e.message : e));
+      page.state = 'failed';
+    };
+    if (!r.owner) return begin().catch(failed);
+    if (!haveLocks) {
+      say('notice', 'Этот браузер не даёт вкладкам договориться о базах (нужен https или localhost): ' +
+          'не открывайте редактор в двух вкладках сразу.');
+      return readStored().then(function (stored) { return r.start(stored); }).catch(failed);
+    }
+    return withLock(function () {
+      page.state = 'waiting';
+      say('notice', 'Базы вопросов сейчас открыты в редакторе в другой вкладке этого сайта. Чтобы ' +
+          'ничего не потерялось, с базами работает одна программа за раз: редактор здесь начнёт ' +
+          'работу сам, как только ту вкладку закроют или выйдут там из редактора.');
+    }, begin).catch(failed);
+  }
+
+  function restart() {
+    if (run) run.stop();
+    $('ended').hidden = true;
+    startRun();
+  }
+
+  // Changes the stored bases (a loaded file, the samples back) and starts the program again.
+  // The editor's own lock covers the change where this tab holds it; otherwise the change
+  // takes the lock for itself.
+  function changeStored(changes, done) {
+    var mine = run && run.owner && !run.stopped && run.module;
+    var write = function () { return writeStored(changes); };
+    var after = function () { if (done) done(); restart(); };
+    if (mine) { write().then(after, storageFailed); return; }
+    if (run) run.stop();
+    withLock(function () {
+      say('notice', 'Базы вопросов сейчас открыты в редакторе в другой вкладке: файл будет записан, ' +
+          'как только там выйдут из редактора или закроют вкладку.');
+    }, write).then(after, storageFailed);
+  }
+
+  function storageFailed(e) {
+    say('notice', 'Не удалось записать в хранилище браузера: ' + (e && e.message ? e.message : e));
+  }
+
+  // ---- Keys ----
+
+  var NAMED = {
+    Enter: 13, Escape: 27, Backspace: 8, Tab: 9,
+    ArrowUp: 256 + 0x48, ArrowDown: 256 + 0x50, ArrowLeft: 256 + 0x4B, ArrowRight: 256 + 0x4D,
+    Home: 256 + 0x47, End: 256 + 0x4F, PageUp: 256 + 0x49, PageDown: 256 + 0x51,
+    Insert: 256 + 0x52, Delete: 256 + 0x53,
+  };
+  for (var f = 1; f <= 10; ++f) NAMED['F' + f] = 256 + 58 + f;
+  NAMED.F11 = 256 + 133;
+  NAMED.F12 = 256 + 134;
+  // The replay script's names of the same keys.
+  var SCRIPT_NAMES = {
+    Enter: 'Enter', Esc: 'Escape', Backspace: 'Backspace', Tab: 'Tab', Up: 'ArrowUp', Down: 'ArrowDown',
+    Left: 'ArrowLeft', Right: 'ArrowRight', Home: 'Home', End: 'End', PgUp: 'PageUp', PgDn: 'PageDown',
+    Ins: 'Insert', Del: 'Delete',
+  };
+
+  // The code of a typed character in code page 866 (the program's own table), or null.
+  function charCode(ch) {
+    var cp = ch.codePointAt(0);
+    if (cp < 0x20 || cp === 0x7F) return null;  // control characters come from their keys
+    if (cp < 0x80) return cp;
+    if (!run || !run.module) return null;
+    var code = run.module._zorvo_web_cp866_of(cp);
+    return code < 0 ? null : code;
+  }
+
+  function sendCode(code) { if (run && code !== null) run.push(code); }
+
+  function sendText(text) {
+    Array.from(text).forEach(function (ch) { sendCode(charCode(ch)); });
+  }
+
+  function isFormControl(el) {
+    return el && el !== typing && /^(INPUT|SELECT|TEXTAREA|BUTTON|SUMMARY|A)$/.test(el.tagName);
+  }
+
+  var typing = $('typing');
+
+  document.addEventListener('keydown', function (e) {
+    if (e.isComposing || e.keyCode === 229) return;  // the on-screen keyboard's text comes as input
+    if (e.altKey && !e.ctrlKey && !e.metaKey && (e.key === 'Enter')) {
+      e.preventDefault();
+      toggleFullscreen();
+      return;
+    }
+    var altGraph = e.getModifierState && e.getModifierState('AltGraph');
+    if ((e.ctrlKey || e.altKey || e.metaKey) && !altGraph) return;  // the browser's own keys
+    if (isFormControl(e.target)) return;
+    var code = null;
+    if (Object.prototype.hasOwnProperty.call(NAMED, e.key)) code = NAMED[e.key];
+    else if (Array.from(e.key).length === 1) code = charCode(e.key);
+    else return;
+    e.preventDefault();
+    if (e.target !== typing) physicalKeyboard();
+    sendCode(code);
+  });
+
+  // The device's on-screen keyboard types into the hidden field; its text goes on as keys.
+  typing.addEventListener('input', function (e) {
+    if (e.isComposing) return;
+    sendText(typing.value);
+    typing.value = '';
+  });
+  typing.addEventListener('compositionend', function () {
+    sendText(typing.value);
+    typing.value = '';
+  });
+
+  // Replay-script lines, for tests: key, type, code, ext and wait, queued in order.
+  function queueScript(text) {
+    var events = [];
+    text.split('\n').forEach(function (raw, index) {
+      var line = raw.replace(/\r$/, '');
+      var bare = line.trim();
+      if (!bare || bare[0] === '#') return;
+      var space = bare.indexOf(' ');
+      var word = space < 0 ? bare : bare.slice(0, space);
+      var arg = space < 0 ? '' : bare.slice(space + 1);
+      var fail = function (why) { throw new Error('line ' + (index + 1) + ': ' + why); };
+      if (word === 'key') {
+        if (arg === 'Space') events.push(32);
+        else if (SCRIPT_NAMES[arg]) events.push(NAMED[SCRIPT_NAMES[arg]]);
+        else if (/^F\d\d?$/.test(arg) && NAMED[arg]) events.push(NAMED[arg]);
+        else if (Array.from(arg).length === 1 && charCode(arg) !== null) events.push(charCode(arg));
+        else fail('unknown key "' + arg + '"');
+      } else if (word === 'type') {
+        var typed = line.slice(line.indexOf('type') + 5);
+        Array.from(typed).forEach(function (ch) {
+          var code = charCode(ch);
+          if (code === null) fail('type: no such character');
+          events.push(code);
+        });
+      } else if (word === 'code' || word === 'ext') {
+        var n = Number(arg);
+        if (!(n >= 0 && n <= 255 && Math.floor(n) === n)) fail(word + ' takes a code from 0 to 255');
+        events.push(word === 'code' ? n : 256 + n);
+      } else if (word === 'wait') {
+        var s = Number(arg);
+        if (!(s >= 0)) fail('wait takes a number of seconds');
+        events.push({ wait: s });
+      } else {
+        fail('unknown line "' + bare + '"');
+      }
+    });
+    events.forEach(function (e) { run.push(e); });
+    return events.length;
+  }
+
+  // ---- The on-screen key strip ----
+
+  var strip = $('strip');
+  var SCRIPT_CODES = {
+    Enter: 13, Esc: 27, Backspace: 8, Up: NAMED.ArrowUp, Down: NAMED.ArrowDown, Left: NAMED.ArrowLeft,
+    Right: NAMED.ArrowRight,
+  };
+  strip.addEventListener('click', function (e) {
+    var button = e.target.closest('button');
+    if (!button) return;
+    e.preventDefault();
+    var key = button.getAttribute('data-key');
+    if (key === 'keyboard') { typing.focus(); return; }
+    if (Object.prototype.hasOwnProperty.call(SCRIPT_CODES, key)) sendCode(SCRIPT_CODES[key]);
+    else sendText(key);
+  });
+
+  function showStrip(on) {
+    strip.hidden = !on;
+    $('strip-toggle').setAttribute('aria-pressed', on ? 'true' : 'false');
+    fit();
+  }
+
+  var sawPhysical = false;
+  function physicalKeyboard() {
+    if (sawPhysical) return;
+    sawPhysical = true;
+    if (touchFirst && !strip.hidden) showStrip(false);
+  }
+  var touchFirst = window.matchMedia && matchMedia('(pointer: coarse)').matches;
+  window.addEventListener('touchstart', function () {
+    if (!sawPhysical && strip.hidden && !touchFirst) { touchFirst = true; showStrip(true); }
+  }, { passive: true, once: true });
+
+  // In the editor a tap on the picture brings up the device's keyboard for its text fields.
+  canvas.addEventListener('click', function () {
+    if (PROGRAM === 'basedit' && touchFirst) typing.focus();
+  });
+
+  // ---- The picture: fit to the window, 4:3 or square pixels, full screen, screenshot ----
+
+  var square = false;
+  function fit() {
+    var stage = $('stage');
+    var w = stage.clientWidth, h = stage.clientHeight;
+    var ratio = square ? WIDTH / HEIGHT : 4 / 3;
+    var cw = Math.min(w, h * ratio);
+    var ch = cw / ratio;
+    canvas.style.width = Math.floor(cw) + 'px';
+    canvas.style.height = Math.floor(ch) + 'px';
+  }
+  window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) { document.exitFullscreen().catch(function () {}); return; }
+    var el = document.documentElement;
+    if (el.requestFullscreen) el.requestFullscreen().catch(function () {});
+  }
+
+  var shots = 0;
+  function screenshot() {
+    canvas.toBlob(function (blob) {
+      shots++;
+      download(blob, PROGRAM + '-' + String(shots).padStart(4, '0') + '.png');
+    }, 'image/png');
+  }
+
+  function download(blob, name) {
+    var a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
+  }
+
+  function button(id, action) {
+    $(id).addEventListener('click', function (e) {
+      e.currentTarget.blur();  // keys go back to the program
+      action();
+    });
+  }
+  button('fullscreen', toggleFullscreen);
+  button('shot', screenshot);
+  button('aspect', function () {
+    square = !square;
+    $('aspect').textContent = square ? 'Пропорции 4:3' : 'Квадратные точки';
+    fit();
+  });
+  button('strip-toggle', function () { showStrip(strip.hidden); });
+  button('again', restart);
+
+  // ---- Loading and downloading bases ----
+
+  var fileInput = $('base-file');
+  var roundSelect = $('base-round');
+  fileInput.addEventListener('change', function () {
+    var file = fileInput.files[0];
+    fileInput.value = '';
+    fileInput.blur();
+    if (!file) return;
+    var m = /base([123])\.[a-z]+$/i.exec(file.name);
+    if (m) roundSelect.value = m[1];
+    file.arrayBuffer().then(function (buffer) {
+      loadBase(file.name, new Uint8Array(buffer), Number(roundSelect.value));
+    });
+  });
+
+  // Checks a file the player chose as the base of `round` and, if it holds no error, stores
+  // it in place of that base and starts the program again on it.
+  function loadBase(fileName, bytes, round) {
+    say('base-report', '');
+    if (!run || !run.module) { say('base-report', 'Подождите, программа ещё загружается.'); return; }
+    var module = run.module, FS = module.FS;
+    var target = 'base' + round + '.qzb';
+    var shortName = fileName.replace(/^.*[\\/]/, '').replace(/[^\w.\-а-яёА-ЯЁ]/g, '_') || 'file';
+    var ext = (/\.([a-z]+)$/i.exec(shortName) || [])[1];
+    ext = ext ? ext.toLowerCase() : '';
+    var qzb = function (args) {
+      var line = args.join('\n');
+      var size = module.lengthBytesUTF8(line) + 1;
+      var ptr = module._malloc(size);
+      module.stringToUTF8(line, ptr, size);
+      var status = module._zorvo_web_qzb(ptr);
+      module._free(ptr);
+      return { status: status, output: module.UTF8ToString(module._zorvo_web_qzb_output()) };
+    };
+    var report = [];
+    var ok = false, result = null;
+    var home = FS.cwd();
+    try {
+      try { FS.mkdir('/upload'); } catch (e) { /* there already */ }
+      FS.chdir('/upload');
+      FS.readdir('/upload').forEach(function (n) { if (n !== '.' && n !== '..') FS.unlink('/upload/' + n); });
+      if (ext === 'qzb') {
+        FS.writeFile(target, bytes);
+      } else if (ext === 'tsv' || ext === 'tab' || ext === 'csv' || ext === 'json') {
+        var source = shortName === target ? 'source.' + ext : shortName;
+        FS.writeFile(source, bytes);
+        var imported = qzb(['import', source, '-o', target]);
+        if (imported.output) report.push(imported.output.trim());
+        if (imported.status !== 0) throw new Error('import');
+      } else {
+        report.push(shortName + ': это не база вопросов: нужен файл .qzb или текст .tsv, .csv, .json ' +
+                    '(такой, какой принимает qzb import).');
+        throw new Error('format');
+      }
+      var checked = qzb(['check', target]);
+      if (checked.output) report.push(checked.output.trim());
+      var errors = module._zorvo_web_base_errors(target, round);
+      if (errors === 0) {
+        ok = true;
+        result = FS.readFile(target);
+      }
+    } catch (e) {
+      if (e.message !== 'import' && e.message !== 'format') report.push(String(e));
+    } finally {
+      FS.chdir(home);
+    }
+    if (!ok) {
+      report.push('Файл не принят: ' + target + ' осталась прежней.');
+      say('base-report', report.join('\n'));
+      return;
+    }
+    var changes = {};
+    changes[target] = { bytes: result };
+    changeStored(changes, function () {
+      report.push('Файл принят: это теперь ' + target + ', программа начата заново.');
+      say('base-report', report.join('\n'));
+    });
+  }
+
+  function currentBases() {
+    return readStored().then(function (stored) {
+      var module = run && run.module;
+      return BASES.map(function (name) {
+        if (stored[name]) return { name: name, bytes: new Uint8Array(stored[name].bytes), saved: true };
+        return { name: name, bytes: module ? module.FS.readFile('/samples/' + name) : null, saved: false };
+      });
+    });
+  }
+
+  BASES.forEach(function (name, i) {
+    button('get-' + (i + 1), function () {
+      currentBases().then(function (bases) {
+        var b = bases[i];
+        if (b.bytes) download(new Blob([b.bytes], { type: 'application/octet-stream' }), b.name);
+      });
+    });
+  });
+  button('samples', function () {
+    if (!confirm('Вернуть образцовые базы? Вопросы, добавленные в этом браузере, и загруженные ' +
+                 'базы будут удалены (скачайте их сначала, если они нужны).')) return;
+    var changes = {};
+    BASES.forEach(function (name) { changes[name] = { bytes: null }; });
+    changeStored(changes, function () { say('base-report', 'Образцовые базы возвращены.'); });
+  });
+
+  fit();
+  if (touchFirst) showStrip(true);
+  startRun();
+})();

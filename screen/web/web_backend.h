@@ -1,0 +1,38 @@
+#pragma once
+// The browser page: presents the display on the page's canvas and takes the keys the page
+// queues. Waits sleep through Emscripten's ASYNCIFY until the page queues something or the
+// deadline comes, so a waiting program runs no timer and no loop.
+//
+// With a virtual clock (the page's `?clock=SECONDS`) time moves as in zorvo-replay: a
+// pause ends at once, and a timed wait lets time pass only as far as the page's queued
+// "wait" events allow; keys and waits are taken in the order they were queued.
+#include <cstdint>
+
+#include "screen/backend.h"
+
+namespace screen::web {
+
+class WebBackend : public Backend {
+public:
+    WebBackend();
+
+    void present(const Display& display) override;
+    std::string get_key(double deadline) override;
+    void sleep_until(double deadline) override;
+    double monotonic() override;
+    double clock_seconds() override;
+
+private:
+    bool virtual_clock_;
+    double clock_start_ = 0.0;   // virtual: seconds since midnight at the start
+    double now_ = 0.0;           // virtual: seconds since the start
+    double resume_at_ = 0.0;     // virtual: time may pass up to here
+    std::uint64_t shown_generation_ = 0;
+    bool shown_ = false;
+};
+
+// The key text of an event code the page queues: 0..255 a character of code page 866,
+// 256 + n the extended key of scan code n. Empty for any other code.
+std::string key_text_of_code(int code);
+
+}  // namespace screen::web

@@ -1,0 +1,49 @@
+// The program's side of the page (an Emscripten JS library). Each function hands over to
+// the page object given as Module.zorvo (frontend/web/page.js); the waits sleep through
+// ASYNCIFY and are woken by the page.
+mergeInto(LibraryManager.library, {
+  zorvo_web_present: function (frame) {
+    Module['zorvo'].present(HEAPU8.subarray(frame, frame + 640 * 350));
+  },
+  zorvo_web_take_event: function (seconds) {
+    var event = Module['zorvo'].take();
+    if (event === null) return -1;
+    if (typeof event === 'object') {
+      HEAPF64[seconds >> 3] = event.wait;
+      return -2;
+    }
+    return event;
+  },
+  zorvo_web_wait: function (ms) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module['zorvo'].waitForEvent(ms, function () { wakeUp(); });
+    });
+  },
+  zorvo_web_sleep: function (ms) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module['zorvo'].sleep(ms, function () { wakeUp(); });
+    });
+  },
+  zorvo_web_save_bases: function () {
+    if (!Module['zorvo'].basesChanged()) return;
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module['zorvo'].saveBases(function () { wakeUp(); });
+    });
+  },
+  zorvo_web_clock_start: function (start) {
+    var clock = Module['zorvo'].clockStart;
+    if (clock === null || clock === undefined) return 0;
+    HEAPF64[start >> 3] = clock;
+    return 1;
+  },
+  zorvo_web_now_ms: function () {
+    return performance.now();
+  },
+  zorvo_web_local_seconds: function () {
+    var d = new Date();
+    return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds() + d.getMilliseconds() / 1000;
+  },
+  zorvo_web_ended: function (status) {
+    Module['zorvo'].ended(status);
+  },
+});
