@@ -38,6 +38,12 @@
   var page = window.zorvoPage = {
     program: PROGRAM, frames: 0, firstFrameAt: null, status: null, state: 'loading',
     script: function (text) { return queueScript(text); },
+    // The program waits for a key with nothing queued and no timer, or has ended.
+    idle: function () {
+      if (!run) return false;
+      if (run.stopped) return page.state === 'ended';
+      return run.waiter !== null && run.waiter.timer === null && run.events.length === 0;
+    },
   };
 
   // ---- Messages of the page ----
@@ -180,8 +186,8 @@
       sleep: function (ms, done) {
         setTimeout(function () { if (!self.stopped) done(); }, ms);
       },
-      basesChanged: function () { return self.basesChanged(); },
       saveBases: function (done) {
+        if (!self.basesChanged()) { done(); return; }
         self.saveBases().then(function () { if (!self.stopped) done(); });
       },
       ended: function (status) { self.ended(status); },

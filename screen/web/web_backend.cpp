@@ -15,7 +15,7 @@ std::string key_text_of_code(int code) {
     return {};
 }
 
-WebBackend::WebBackend() : virtual_clock_(zorvo_web_clock_start(&clock_start_) != 0) {}
+WebBackend::WebBackend() { virtual_clock_ = zorvo_web_clock_start(&clock_start_) != 0; }
 
 void WebBackend::present(const Display& display) {
     if (shown_ && display.generation() == shown_generation_) return;
@@ -58,13 +58,16 @@ std::string WebBackend::get_key(double deadline) {
             continue;
         }
         if (virtual_clock_) {
-            if (deadline <= now_) return {};
-            if (now_ < resume_at_) {
-                now_ = std::min(deadline, resume_at_);
-                if (now_ >= deadline) return {};
+            // As zorvo-replay reads its script: with the allowed time used up, even a look
+            // that would not wait takes the page's next event first, so a poll between
+            // pauses sees the keys in the order they were queued and the clock stands still.
+            if (now_ >= resume_at_) {
+                zorvo_web_wait(-1);
                 continue;
             }
-            zorvo_web_wait(-1);  // time stands still until the page queues a key or a wait
+            if (deadline <= now_) return {};
+            now_ = std::min(deadline, resume_at_);
+            if (now_ >= deadline) return {};
             continue;
         }
         const double now = monotonic();

@@ -4,8 +4,9 @@
 // deadline comes, so a waiting program runs no timer and no loop.
 //
 // With a virtual clock (the page's `?clock=SECONDS`) time moves as in zorvo-replay: a
-// pause ends at once, and a timed wait lets time pass only as far as the page's queued
-// "wait" events allow; keys and waits are taken in the order they were queued.
+// pause ends at once, time passes only as far as the page's queued "wait" events allow,
+// and a look for a key with that time used up waits for the page's next event, as the
+// replay tool reads its next script line. Keys and waits are taken in the order queued.
 #include <cstdint>
 
 #include "screen/backend.h"
@@ -23,7 +24,7 @@ public:
     double clock_seconds() override;
 
 private:
-    bool virtual_clock_;
+    bool virtual_clock_ = false;
     double clock_start_ = 0.0;   // virtual: seconds since midnight at the start
     double now_ = 0.0;           // virtual: seconds since the start
     double resume_at_ = 0.0;     // virtual: time may pass up to here

@@ -24,8 +24,9 @@ mergeInto(LibraryManager.library, {
       Module['zorvo'].sleep(ms, function () { wakeUp(); });
     });
   },
+  // Always through handleSleep, which also ends the rewind after a sleep; with nothing to
+  // store the page calls back at once and the program does not sleep.
   zorvo_web_save_bases: function () {
-    if (!Module['zorvo'].basesChanged()) return;
     return Asyncify.handleSleep(function (wakeUp) {
       Module['zorvo'].saveBases(function () { wakeUp(); });
     });

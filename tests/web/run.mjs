@@ -1,0 +1,475 @@
+// The browser tests of the pages in build-web/: headless Chromium (Debian's, driven by
+// playwright-core), the pages served on 127.0.0.1, one browser for every test and a fresh
+// browser context (fresh storage) for each. Frames are compared pixel for pixel with
+// zorvo-replay's png frames for the same keys on the same virtual clock.
+//
+// usage: node run.mjs --pages build-web --replay build/zorvo-replay [--only NAME]
+// Prints one line per test and then "N passed, N failed"; exits 1 if any failed.
+import { execFileSync, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : fallback;
+};
+const root = path.resolve(here, '../..');
+const pagesDir = path.resolve(root, option('--pages', 'build-web'));
+const replay = path.resolve(root, option('--replay', 'build/zorvo-replay'));
+const nativeBuild = path.dirname(replay);
+const qzb = path.join(nativeBuild, 'qzb');
+const samples = path.join(nativeBuild, 'data');
+const only = option('--only', null);
+const CLOCK = 43200;
+
+// ---- The static server ----
+
+const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.css': 'text/css', '.png': 'image/png' };
+const server = http.createServer((req, res) => {
+  const url = new URL(req.url, 'http://localhost');
+  const file = path.join(pagesDir, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ''));
+  if (!file.startsWith(pagesDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    res.writeHead(404);
+    res.end();
+    return;
+  }
+  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+  fs.createReadStream(file).pipe(res);
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const base = `http://127.0.0.1:${server.address().port}/`;
+
+// ---- Helpers ----
+
+function tempDir() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'zorvo-web-'));
+}
+
+// A folder with the sample bases, as the page starts with them.
+function samplesDir() {
+  const dir = tempDir();
+  for (const n of [1, 2, 3]) fs.copyFileSync(path.join(samples, `base${n}.qzb`), path.join(dir, `base${n}.qzb`));
+  return dir;
+}
+
+// zorvo-replay's frame after `script`, run in `dir` (the sample bases by default).
+function replayFrame(script, { editor = false, dir = samplesDir(), clock = CLOCK } = {}) {
+  const png = path.join(dir, 'frame.png');
+  const scriptFile = path.join(dir, 'test.script');
+  fs.writeFileSync(scriptFile, script + '\npng ' + png + '\n');
+  const run = spawnSync(replay, [...(editor ? ['--editor'] : []), '--clock', String(clock), scriptFile],
+    { cwd: dir, encoding: 'utf8' });
+  if (!fs.existsSync(png)) throw new Error('zorvo-replay made no frame: ' + run.stderr);
+  const bytes = fs.readFileSync(png);
+  fs.unlinkSync(png);
+  return bytes.toString('base64');
+}
+
+async function open(context, file, { clock = CLOCK, wait = true } = {}) {
+  const page = await context.newPage();
+  page.on('pageerror', (e) => console.log(`  page error (${file}): ${e.message}`));
+  const query = clock === null ? '' : `?clock=${clock}`;
+  await page.goto(file.startsWith('file:') ? file + query : base + file + query);
+  if (wait) await settle(page);
+  return page;
+}
+
+// Waits until the program waits for a key with nothing queued, or has ended.
+async function settle(page) {
+  await page.waitForFunction(() => window.zorvoPage && window.zorvoPage.idle(), null, { timeout: 15000 });
+}
+
+async function script(page, text) {
+  await page.evaluate((t) => window.zorvoPage.script(t), text);
+  await settle(page);
+}
+
+// The number of canvas pixels that differ from the PNG frame.
+async function frameDiff(page, pngBase64) {
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = 640;
+    c.height = 350;
+    const x = c.getContext('2d');
+    x.drawImage(img, 0, 0);
+    const want = x.getImageData(0, 0, 640, 350).data;
+    const got = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 350).data;
+    let diff = 0;
+    for (let i = 0; i < want.length; i += 4) {
+      if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2]) ++diff;
+    }
+    return diff;
+  }, pngBase64);
+}
+
+function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+async function sameFrame(page, pngBase64, what) {
+  const diff = await frameDiff(page, pngBase64);
+  check(diff === 0, `${what}: ${diff} pixels differ from zorvo-replay's frame`);
+}
+
+// A real key press with a Russian layout's key and text (what the browser reports for the
+// key that carries the Latin letter `code` under that layout).
+async function russianKey(page, cdp, ch, code) {
+  const vk = code.startsWith('Key') ? code.charCodeAt(3) : 0;
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, code, text: ch, unmodifiedText: ch,
+    windowsVirtualKeyCode: vk, nativeVirtualKeyCode: vk });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ch, code, windowsVirtualKeyCode: vk,
+    nativeVirtualKeyCode: vk });
+}
+// The keys of the standard Russian layout, by the Latin letter on the same key.
+const RUSSIAN = { q: 'й', w: 'ц', e: 'у', r: 'к', t: 'е', y: 'н', u: 'г', i: 'ш', o: 'щ', p: 'з', a: 'ф', s: 'ы',
+  d: 'в', f: 'а', g: 'п', h: 'р', j: 'о', k: 'л', l: 'д', z: 'я', x: 'ч', c: 'с', v: 'м', b: 'и', n: 'т', m: 'ь' };
+const LATIN_OF = Object.fromEntries(Object.entries(RUSSIAN).map(([l, r]) => [r, l]));
+async function typeRussian(page, cdp, text) {
+  for (const ch of text) {
+    if (LATIN_OF[ch]) await russianKey(page, cdp, ch, 'Key' + LATIN_OF[ch].toUpperCase());
+    else await page.keyboard.type(ch);
+  }
+}
+
+async function storedBases(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const req = indexedDB.open('zorvo', 1);
+    req.onupgradeneeded = () => req.result.createObjectStore('bases');
+    req.onsuccess = () => {
+      const tx = req.result.transaction('bases', 'readonly');
+      const out = {};
+      const cursor = tx.objectStore('bases').openCursor();
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) return;
+        out[c.key] = Array.from(new Uint8Array(c.value.bytes));
+        c.continue();
+      };
+      tx.oncomplete = () => { req.result.close(); resolve(out); };
+      tx.onerror = () => reject(tx.error);
+    };
+    req.onerror = () => reject(req.error);
+  }));
+}
+
+// Stores a base as a page would have left it (for the start-up error screens).
+async function storeBase(page, name, bytes) {
+  await page.evaluate(([n, b]) => new Promise((resolve, reject) => {
+    const req = indexedDB.open('zorvo', 1);
+    req.onupgradeneeded = () => req.result.createObjectStore('bases');
+    req.onsuccess = () => {
+      const tx = req.result.transaction('bases', 'readwrite');
+      tx.objectStore('bases').put({ bytes: new Uint8Array(b), version: 1, saved: Date.now() }, n);
+      tx.oncomplete = () => { req.result.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+  }), [name, Array.from(bytes)]);
+}
+
+const cp866 = (text) => {
+  const out = [];
+  for (const ch of text) {
+    const u = ch.codePointAt(0);
+    if (u < 0x80) out.push(u);
+    else if (u >= 0x410 && u <= 0x43f) out.push(0x80 + u - 0x410);
+    else if (u >= 0x440 && u <= 0x44f) out.push(0xe0 + u - 0x440);
+    else throw new Error('not in the test table: ' + ch);
+  }
+  return out;
+};
+const contains = (hay, needle) => {
+  outer: for (let i = 0; i + needle.length <= hay.length; ++i) {
+    for (let j = 0; j < needle.length; ++j) if (hay[i + j] !== needle[j]) continue outer;
+    return true;
+  }
+  return false;
+};
+
+// The editor's keys from its main menu to an appended question of round 1, and the key
+// script of the same for zorvo-replay.
+function appendScript(question) {
+  return ['key Enter', 'key Enter', 'key Enter', `type ${question}`, 'key Enter', 'type Один', 'key Enter',
+    'type Два', 'key Enter', 'type Три', 'key Enter', 'type Четыре', 'key Enter', 'key Enter', 'key Enter'].join('\n');
+}
+// From the editor menu back to the main menu, then its last item: the editor ends.
+const leaveEditor = 'key Down\nkey Down\nkey Enter\nkey Up\nkey Enter';
+
+// ---- The tests ----
+
+const tests = [];
+const test = (name, fn, { ownContext = false } = {}) => tests.push({ name, fn, ownContext });
+
+test('game screens equal zorvo-replay frames: loading, rules, first question, telephone', async (ctx) => {
+  const page = await open(ctx, 'zorvo.html');
+  await sameFrame(page, replayFrame(''), 'loading screen');
+  await script(page, 'key x');
+  await sameFrame(page, replayFrame('key x'), 'rules screen');
+  await script(page, 'key x');
+  await sameFrame(page, replayFrame('key x\nkey x'), 'first question');
+  await script(page, 'key w\nwait 1\ntype 51');
+  await sameFrame(page, replayFrame('key x\nkey x\nkey w\nwait 1\ntype 51'), 'telephone');
+});
+
+test('editor screens equal zorvo-replay frames: main menu and wizard', async (ctx) => {
+  const page = await open(ctx, 'basedit.html');
+  await sameFrame(page, replayFrame('', { editor: true }), 'main menu');
+  const keys = 'key Enter\nkey Enter\nkey Enter\ntype Сколько будет 2+2?';
+  await script(page, keys);
+  await sameFrame(page, replayFrame(keys, { editor: true }), 'wizard');
+});
+
+test('keys: physical command keys under a Russian layout answer a question', async (ctx) => {
+  const page = await open(ctx, 'zorvo.html');
+  const cdp = await ctx.newCDPSession(page);
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  await settle(page);
+  const question = replayFrame('key x\nkey x');
+  await sameFrame(page, question, 'first question');
+  await russianKey(page, cdp, 'ф', 'KeyA');  // the key of a
+  await settle(page);
+  check(await frameDiff(page, question) > 0, 'the answer key changed nothing');
+  await sameFrame(page, replayFrame('key x\nkey x\nkey a'), 'after ф on the key of a');
+});
+
+test('keys: Cyrillic typed under a Russian layout lands in the base as code page 866', async (ctx) => {
+  const page = await open(ctx, 'basedit.html');
+  const cdp = await ctx.newCDPSession(page);
+  for (const k of ['Enter', 'Enter', 'Enter']) await page.keyboard.press(k);
+  const fields = ['Где живёт кит', 'в море', 'в лесу', 'в поле', 'в реке'];
+  for (const f of fields) {
+    await typeRussian(page, cdp, f.replace('ё', 'е'));
+    await page.keyboard.press('Enter');
+  }
+  await page.keyboard.press('Enter');  // answer A
+  await page.keyboard.press('Enter');  // round 1
+  await settle(page);
+  const stored = await storedBases(page);
+  check(stored['base1.qzb'], 'base1.qzb was not stored');
+  const want = [...cp866('Где живет кит\r\nв море\r\nв лесу\r\nв поле\r\nв реке\r\na')];
+  check(contains(stored['base1.qzb'], want), 'the appended record is not in base1.qzb as code page 866');
+  check(!stored['base2.qzb'] && !stored['base3.qzb'], 'bases the editor did not change were stored');
+});
+
+test('keys: arrows and F-keys arrive as extended keys; Ctrl combinations stay the browser\'s', async (ctx) => {
+  const page = await open(ctx, 'basedit.html');
+  await page.keyboard.press('ArrowDown');
+  await settle(page);
+  await sameFrame(page, replayFrame('key Down', { editor: true }), 'main menu after Down');
+  await page.keyboard.press('ArrowUp');
+  for (const k of ['Enter', 'Enter', 'Enter']) await page.keyboard.press(k);
+  await page.keyboard.type('ab');
+  for (const k of ['F1', 'F5', 'F10', 'F12', 'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete', 'ArrowLeft']) {
+    await page.keyboard.press(k);
+  }
+  await page.keyboard.type('c');
+  await settle(page);
+  const keys = 'key Up\nkey Enter\nkey Enter\nkey Enter\ntype ab\nkey F1\nkey F5\nkey F10\nkey F12\nkey Home\n' +
+    'key End\nkey PgUp\nkey PgDn\nkey Ins\nkey Del\nkey Left\ntype c';
+  await sameFrame(page, replayFrame('key Down\n' + keys, { editor: true }), 'wizard after the extended keys');
+  await page.evaluate(() => {
+    window.zorvoSeen = {};
+    window.addEventListener('keydown', (e) => { window.zorvoSeen[(e.ctrlKey ? 'Ctrl+' : '') + e.key] = e.defaultPrevented; });
+  });
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Control+a');
+  const seen = await page.evaluate(() => window.zorvoSeen);
+  check(seen.ArrowDown === true, 'the page let the browser handle ArrowDown too');
+  check(seen['Ctrl+a'] === false, 'the page took Ctrl+A from the browser');
+  check(await page.evaluate(() => window.scrollY) === 0, 'the page scrolled');
+});
+
+test('persistence: an appended question survives a reload', async (ctx) => {
+  const page = await open(ctx, 'basedit.html');
+  await script(page, appendScript('Вопрос после перезагрузки?'));
+  await page.reload();
+  await settle(page);
+  await script(page, 'key Enter');
+  const dir = samplesDir();
+  replayFrame(appendScript('Вопрос после перезагрузки?'), { editor: true, dir });
+  await sameFrame(page, replayFrame('key Enter', { editor: true, dir }), 'loading summary after the reload');
+});
+
+test('persistence: two tabs never lose each other\'s append', async (ctx) => {
+  const first = await open(ctx, 'basedit.html');
+  await script(first, appendScript('Из первой вкладки?'));
+  const second = await open(ctx, 'basedit.html', { wait: false });
+  await second.waitForFunction(() => window.zorvoPage.state === 'waiting');
+  const notice = await second.textContent('#notice');
+  check(/другой вкладке/.test(notice), 'the waiting tab does not say why it waits: ' + notice);
+  await script(first, leaveEditor);
+  check(await first.evaluate(() => window.zorvoPage.status) === 0, 'the first editor did not end');
+  await settle(second);
+  await script(second, appendScript('Из второй вкладки?'));
+  await second.close();  // closing the tab lets the bases go as well
+  const third = await open(ctx, 'basedit.html');
+  const stored = await storedBases(third);
+  check(contains(stored['base1.qzb'], cp866('Из первой вкладки?')), 'the first tab\'s question is lost');
+  check(contains(stored['base1.qzb'], cp866('Из второй вкладки?')), 'the second tab\'s question is lost');
+  const dir = samplesDir();
+  replayFrame(appendScript('Из первой вкладки?') + '\n' + leaveEditor, { editor: true, dir });
+  replayFrame(appendScript('Из второй вкладки?'), { editor: true, dir });
+  await script(third, 'key Enter');
+  await sameFrame(third, replayFrame('key Enter', { editor: true, dir }), 'the counts after both appends');
+});
+
+function userBaseDir() {
+  const dir = samplesDir();
+  const lines = ['question\ta\tb\tc\td\tcorrect'];
+  for (let i = 1; i <= 6; ++i) lines.push(`Свой вопрос номер ${i}?\tПервый\tВторой\tТретий\tЧетвёртый\t${'abcd'[i % 4]}`);
+  fs.writeFileSync(path.join(dir, 'base1.tsv'), lines.join('\n') + '\n');
+  execFileSync(qzb, ['import', 'base1.tsv', '-o', 'base1.qzb'], { cwd: dir });
+  return dir;
+}
+
+test('loading bases: a user base (qzb, or TSV for qzb import) is played', async (ctx) => {
+  const dir = userBaseDir();
+  for (const file of ['base1.qzb', 'base1.tsv']) {
+    const page = await open(ctx, 'zorvo.html');
+    await page.setInputFiles('#base-file', path.join(dir, file));
+    await page.waitForFunction(() => /Файл принят/.test(document.getElementById('base-report').textContent));
+    await settle(page);
+    await script(page, 'key x\nkey x');
+    await sameFrame(page, replayFrame('key x\nkey x', { dir }), `first question of the loaded ${file}`);
+    await page.close();
+  }
+});
+
+test('loading bases: an invalid file is refused with qzb check\'s message and changes nothing', async (ctx) => {
+  const dir = samplesDir();
+  const damaged = Buffer.concat([fs.readFileSync(path.join(dir, 'base2.qzb')), Buffer.from('\r\nНедописанный вопрос')]);
+  fs.writeFileSync(path.join(dir, 'base2.qzb'), damaged);
+  const expected = spawnSync(qzb, ['check', 'base2.qzb'], { cwd: dir, encoding: 'utf8' });
+  const page = await open(ctx, 'zorvo.html');
+  await page.setInputFiles('#base-file', path.join(dir, 'base2.qzb'));
+  await page.waitForFunction(() => /не принят/.test(document.getElementById('base-report').textContent));
+  const report = await page.textContent('#base-report');
+  const firstError = (expected.stdout + expected.stderr).split('\n').find((l) => l.includes('error:'));
+  check(firstError && report.includes(firstError), 'the report lacks qzb check\'s error:\n' + report);
+  check(Object.keys(await storedBases(page)).length === 0, 'something was stored');
+  await sameFrame(page, replayFrame(''), 'the game goes on as before');
+});
+
+test('ends: both error exits end with the page\'s message', async (ctx) => {
+  const cases = [
+    { what: 'damaged base1', bytes: Buffer.from('Вопрос без ответов'), status: 1 },
+    { what: 'empty base2', name: 'base2.qzb', bytes: Buffer.alloc(0), status: 0 },
+  ];
+  for (const c of cases) {
+    const page = await open(ctx, 'zorvo.html');
+    const name = c.name || 'base1.qzb';
+    await storeBase(page, name, c.bytes);
+    await page.reload();
+    await settle(page);
+    const dir = samplesDir();
+    fs.writeFileSync(path.join(dir, name), c.bytes);
+    await sameFrame(page, replayFrame('', { dir }), c.what + ': error screen');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.zorvoPage.state === 'ended');
+    check(await page.evaluate(() => window.zorvoPage.status) === c.status, c.what + ': wrong status');
+    check(await page.isVisible('#ended'), c.what + ': no end message');
+    const text = await page.textContent('#ended-text');
+    check(c.status === 0 ? /завершена/.test(text) : /ошибки/.test(text), c.what + ': message ' + text);
+    await page.click('#again');
+    await settle(page);
+    await sameFrame(page, replayFrame('', { dir }), c.what + ': started again');
+    await storeBase(page, name, fs.readFileSync(path.join(samples, name)));
+    await page.close();
+  }
+});
+
+test('phones: the on-screen key strip answers a question and dials the telephone', async (browser) => {
+  const ctx = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 412, height: 860 } });
+  try {
+    const page = await open(ctx, 'zorvo.html');
+    check(await page.isVisible('#strip'), 'no key strip on a touch screen');
+    const tap = async (key) => { await page.tap(`#strip button[data-key="${key}"]`); };
+    await tap('Enter');
+    await tap('Enter');
+    await tap('w');
+    for (const d of '517093') await tap(d);
+    await tap('Enter');
+    await settle(page);
+    await sameFrame(page, replayFrame('key x\nkey x\nkey w\ntype 517093\nkey Enter'), 'after dialling');
+    await tap('b');
+    await settle(page);
+    await sameFrame(page, replayFrame('key x\nkey x\nkey w\ntype 517093\nkey Enter\nkey b'), 'after answering');
+    const box = await page.locator('#screen').boundingBox();
+    check(box.width <= 412 && box.height > 100, 'the picture does not fit the phone: ' + JSON.stringify(box));
+    await page.setViewportSize({ width: 860, height: 412 });
+    await page.waitForTimeout(100);
+    const turned = await page.locator('#screen').boundingBox();
+    check(turned.x >= 0 && turned.y >= 0 && turned.x + turned.width <= 860 && turned.y + turned.height <= 412,
+      'the picture does not fit the turned phone: ' + JSON.stringify(turned));
+  } finally {
+    await ctx.close();
+  }
+}, { ownContext: true });
+
+test('single file: runs from file:// copied alone', async (ctx) => {
+  const dir = tempDir();
+  fs.copyFileSync(path.join(pagesDir, 'single', 'zorvo.html'), path.join(dir, 'zorvo.html'));
+  const page = await open(ctx, 'file://' + path.join(dir, 'zorvo.html'));
+  await script(page, 'key x\nkey x');
+  await sameFrame(page, replayFrame('key x\nkey x'), 'first question from file://');
+});
+
+test('idle: CPU over 20 s on the question screen within 1.5x of about:blank', async (ctx) => {
+  const page = await open(ctx, 'zorvo.html', { clock: null });
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  await settle(page);
+  const blank = await ctx.newPage();
+  await blank.goto('about:blank');
+  const sessions = [await ctx.newCDPSession(page), await ctx.newCDPSession(blank)];
+  const cpu = async (s) => {
+    const { metrics } = await s.send('Performance.getMetrics');
+    return metrics.find((m) => m.name === 'TaskDuration').value;
+  };
+  for (const s of sessions) await s.send('Performance.enable');
+  const before = await Promise.all(sessions.map(cpu));
+  await new Promise((r) => setTimeout(r, 20000));
+  const after = await Promise.all(sessions.map(cpu));
+  const [pageCpu, blankCpu] = after.map((v, i) => v - before[i]);
+  console.log(`  idle CPU over 20 s: page ${(pageCpu * 1000).toFixed(1)} ms, about:blank ${(blankCpu * 1000).toFixed(1)} ms`);
+  // 20 ms is what the measurement itself can cost; a 10 ms polling wait costs seconds.
+  check(pageCpu <= 1.5 * blankCpu + 0.02, 'the waiting page uses the processor');
+});
+
+// ---- Running them ----
+
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+});
+let passed = 0, failed = 0;
+for (const t of tests) {
+  if (only && !t.name.includes(only)) continue;
+  const context = t.ownContext ? null : await browser.newContext();
+  const started = Date.now();
+  try {
+    await t.fn(context || browser);
+    ++passed;
+    console.log(`ok    ${t.name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    ++failed;
+    console.log(`FAIL  ${t.name}\n  ${String(e && e.stack || e).split('\n').slice(0, 4).join('\n  ')}`);
+  } finally {
+    if (context) await context.close();
+  }
+}
+await browser.close();
+server.close();
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
