@@ -2,6 +2,7 @@
 // back end in the folder the page filled with the bases. Also the base checks and imports
 // the page runs on files a player loads, through the same commands as the qzb tool.
 #include <emscripten/emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <exception>
@@ -74,6 +75,9 @@ EMSCRIPTEN_KEEPALIVE int zorvo_web_cp866_of(int ch) {
 }
 
 int main(int argc, char** argv) {
+    // Emscripten starts with a umask of 0777, which makes every new file unreadable
+    // (the base qzb import writes, the file beside a base that a change renames over it).
+    ::umask(022);
     const std::string_view name = argc > 1 ? argv[1] : "zorvo";
     const int status = run_program(name);
     zorvo_web_ended(status);

@@ -5,6 +5,7 @@
 #                   manual pages' lint, the sanitizers and the fuzzers
 #   deps.sh bench   also the benchmarks
 #   deps.sh deb     also making and checking the Debian package
+#   deps.sh web     also the web pages and their browser tests (Emscripten, Chromium, node)
 # As root it runs apt-get; otherwise it prints the one command to run and fails.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ build=(build-essential cmake pkg-config libgtest-dev libsdl2-dev zlib1g-dev libp
 test=(xvfb xauth xdotool x11-apps x11-xkb-utils imagemagick tmux python3 mandoc clang)
 bench=(libbenchmark-dev xvfb xauth xdotool)
 deb=(dpkg-dev fakeroot lintian file)
+web=(emscripten binaryen node-acorn nodejs chromium python3)
 
 packages=("${build[@]}")
 for group in "${@:-build}"; do
@@ -20,7 +22,8 @@ for group in "${@:-build}"; do
     test) packages+=("${test[@]}") ;;
     bench) packages+=("${bench[@]}") ;;
     deb) packages+=("${deb[@]}") ;;
-    *) echo "deps.sh: unknown group '$group' (build, test, bench, deb)" >&2; exit 2 ;;
+    web) packages+=("${web[@]}") ;;
+    *) echo "deps.sh: unknown group '$group' (build, test, bench, deb, web)" >&2; exit 2 ;;
   esac
 done
 
@@ -56,6 +59,9 @@ if [[ " ${packages[*]} " == *" clang "* ]]; then
     installed "$runtime" || missing+=("$runtime")
   fi
 fi
+# The browser tests install playwright-core with npm, which some nodejs packages carry in
+# themselves: it is looked for as a command.
+if [[ " ${packages[*]} " == *" nodejs "* ]] && ! command -v npm >/dev/null; then missing+=(npm); fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 if as_root; then
   echo "Installing: ${missing[*]}" >&2

@@ -596,13 +596,15 @@
     var shortName = fileName.replace(/^.*[\\/]/, '').replace(/[^\w.\-а-яёА-ЯЁ]/g, '_') || 'file';
     var ext = (/\.([a-z]+)$/i.exec(shortName) || [])[1];
     ext = ext ? ext.toLowerCase() : '';
-    var qzb = function (args) {
-      var line = args.join('\n');
-      var size = module.lengthBytesUTF8(line) + 1;
+    // Exports are called directly: ccall would hand back a promise while the program sleeps.
+    var withString = function (text, use) {
+      var size = module.lengthBytesUTF8(text) + 1;
       var ptr = module._malloc(size);
-      module.stringToUTF8(line, ptr, size);
-      var status = module._zorvo_web_qzb(ptr);
-      module._free(ptr);
+      module.stringToUTF8(text, ptr, size);
+      try { return use(ptr); } finally { module._free(ptr); }
+    };
+    var qzb = function (args) {
+      var status = withString(args.join('\n'), module._zorvo_web_qzb);
       return { status: status, output: module.UTF8ToString(module._zorvo_web_qzb_output()) };
     };
     var report = [];
@@ -627,7 +629,7 @@
       }
       var checked = qzb(['check', target]);
       if (checked.output) report.push(checked.output.trim());
-      var errors = module._zorvo_web_base_errors(target, round);
+      var errors = withString(target, function (ptr) { return module._zorvo_web_base_errors(ptr, round); });
       if (errors === 0) {
         ok = true;
         result = FS.readFile(target);

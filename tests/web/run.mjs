@@ -134,11 +134,15 @@ async function russianKey(page, cdp, ch, code) {
 // The keys of the standard Russian layout, by the Latin letter on the same key.
 const RUSSIAN = { q: 'й', w: 'ц', e: 'у', r: 'к', t: 'е', y: 'н', u: 'г', i: 'ш', o: 'щ', p: 'з', a: 'ф', s: 'ы',
   d: 'в', f: 'а', g: 'п', h: 'р', j: 'о', k: 'л', l: 'д', z: 'я', x: 'ч', c: 'с', v: 'м', b: 'и', n: 'т', m: 'ь' };
+const RUSSIAN_PUNCTUATION = { 'ж': 'Semicolon', 'э': 'Quote', 'х': 'BracketLeft', 'ъ': 'BracketRight', 'б': 'Comma',
+  'ю': 'Period', 'ё': 'Backquote' };
 const LATIN_OF = Object.fromEntries(Object.entries(RUSSIAN).map(([l, r]) => [r, l]));
 async function typeRussian(page, cdp, text) {
   for (const ch of text) {
     if (LATIN_OF[ch]) await russianKey(page, cdp, ch, 'Key' + LATIN_OF[ch].toUpperCase());
-    else await page.keyboard.type(ch);
+    else if (RUSSIAN_PUNCTUATION[ch]) await russianKey(page, cdp, ch, RUSSIAN_PUNCTUATION[ch]);
+    else if (ch === ' ') await page.keyboard.press('Space');
+    else throw new Error('no key for ' + ch);
   }
 }
 
@@ -203,7 +207,7 @@ function appendScript(question) {
     'type Два', 'key Enter', 'type Три', 'key Enter', 'type Четыре', 'key Enter', 'key Enter', 'key Enter'].join('\n');
 }
 // From the editor menu back to the main menu, then its last item: the editor ends.
-const leaveEditor = 'key Down\nkey Down\nkey Enter\nkey Up\nkey Enter';
+const leaveEditor = 'key Down\nkey Down\nkey Enter\nkey Enter';
 
 // ---- The tests ----
 
@@ -247,9 +251,9 @@ test('keys: Cyrillic typed under a Russian layout lands in the base as code page
   const page = await open(ctx, 'basedit.html');
   const cdp = await ctx.newCDPSession(page);
   for (const k of ['Enter', 'Enter', 'Enter']) await page.keyboard.press(k);
-  const fields = ['Где живёт кит', 'в море', 'в лесу', 'в поле', 'в реке'];
+  const fields = ['где живёт кит', 'в море', 'в лесу', 'в поле', 'в реке'];
   for (const f of fields) {
-    await typeRussian(page, cdp, f.replace('ё', 'е'));
+    await typeRussian(page, cdp, f);
     await page.keyboard.press('Enter');
   }
   await page.keyboard.press('Enter');  // answer A
@@ -257,7 +261,7 @@ test('keys: Cyrillic typed under a Russian layout lands in the base as code page
   await settle(page);
   const stored = await storedBases(page);
   check(stored['base1.qzb'], 'base1.qzb was not stored');
-  const want = [...cp866('Где живет кит\r\nв море\r\nв лесу\r\nв поле\r\nв реке\r\na')];
+  const want = [...cp866('где жив'), 0xf1, ...cp866('т кит\r\nв море\r\nв лесу\r\nв поле\r\nв реке\r\na')];
   check(contains(stored['base1.qzb'], want), 'the appended record is not in base1.qzb as code page 866');
   check(!stored['base2.qzb'] && !stored['base3.qzb'], 'bases the editor did not change were stored');
 });
