@@ -38,25 +38,46 @@ zorvo_library(qzb_core ${qzb_sources})
 target_link_libraries(qzb_core PUBLIC bases screen)
 target_compile_definitions(qzb_core PRIVATE QZB_VERSION="${PROJECT_VERSION}")
 
-# zorvo-web.js and zorvo-web.wasm: both programs, the page's first argument chooses.
+# One program a page: zorvo-web.js/.wasm (the game) and basedit-web.js/.wasm (the editor),
+# each with the sample bases inside; and qzb-web.js/.wasm, the base tool's checks, which a
+# page loads only when a file is loaded.
 set(web_library ${PROJECT_SOURCE_DIR}/screen/web/web_page.js)
-add_executable(zorvo-web frontend/web_main.cpp)
-target_link_libraries(zorvo-web PRIVATE game editor qzb_core)
-zorvo_flags(zorvo-web)
 set(web_waits zorvo_web_wait,zorvo_web_sleep,zorvo_web_save_bases)
 set(web_embedded)
 foreach(round 1 2 3)
+  # SHELL: keeps CMake from merging the repeated option.
   list(APPEND web_embedded "SHELL:--embed-file ${ZORVO_HOST_BUILD}/data/base${round}.qzb@/samples/base${round}.qzb")
 endforeach()
-target_link_options(zorvo-web PRIVATE
-  -sASYNCIFY -sASYNCIFY_IMPORTS=[${web_waits}] -sASYNCIFY_STACK_SIZE=65536
-  -sMODULARIZE -sEXPORT_NAME=createZorvo -sENVIRONMENT=web -sINVOKE_RUN=0
-  -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM
-  -sEXPORTED_FUNCTIONS=[_main,_zorvo_web_qzb,_zorvo_web_qzb_output,_zorvo_web_base_errors,_zorvo_web_cp866_of,_malloc,_free]
-  -sEXPORTED_RUNTIME_METHODS=[FS,callMain,UTF8ToString,stringToUTF8,lengthBytesUTF8]
-  "SHELL:--js-library ${web_library}" ${web_embedded})
-set_target_properties(zorvo-web PROPERTIES SUFFIX .js LINK_DEPENDS "${web_library};${host_bases}"
-  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/wasm)
+set(web_outputs)
+foreach(program zorvo basedit)
+  add_executable(${program}-web frontend/web_main.cpp)
+  if(program STREQUAL basedit)
+    target_link_libraries(${program}-web PRIVATE editor)
+    target_compile_definitions(${program}-web PRIVATE ZORVO_WEB_EDITOR=1)
+  else()
+    target_link_libraries(${program}-web PRIVATE game)
+  endif()
+  zorvo_flags(${program}-web)
+  target_link_options(${program}-web PRIVATE
+    -sASYNCIFY -sASYNCIFY_IMPORTS=[${web_waits}] -sASYNCIFY_STACK_SIZE=65536
+    -sMODULARIZE -sEXPORT_NAME=createZorvo -sENVIRONMENT=web -sINVOKE_RUN=0
+    -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM
+    -sEXPORTED_FUNCTIONS=[_main,_zorvo_web_cp866_of] -sEXPORTED_RUNTIME_METHODS=[FS,callMain]
+    "SHELL:--js-library ${web_library}" ${web_embedded})
+  set_target_properties(${program}-web PROPERTIES SUFFIX .js LINK_DEPENDS "${web_library};${host_bases}"
+    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/wasm)
+  list(APPEND web_outputs ${program}-web)
+endforeach()
+
+add_executable(qzb-web frontend/web_qzb.cpp)
+target_link_libraries(qzb-web PRIVATE qzb_core)
+zorvo_flags(qzb-web)
+target_link_options(qzb-web PRIVATE --no-entry
+  -sMODULARIZE -sEXPORT_NAME=createZorvoQzb -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM
+  -sEXPORTED_FUNCTIONS=[_zorvo_qzb,_zorvo_qzb_output,_zorvo_qzb_errors,_malloc,_free]
+  -sEXPORTED_RUNTIME_METHODS=[FS,UTF8ToString,stringToUTF8,lengthBytesUTF8])
+set_target_properties(qzb-web PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/wasm)
+list(APPEND web_outputs qzb-web)
 
 # The pages: zorvo.html, basedit.html and index.html beside the program, and one
 # self-contained file per program in single/.
@@ -68,7 +89,7 @@ add_custom_command(
     ${PROJECT_BINARY_DIR}/single/zorvo.html ${PROJECT_BINARY_DIR}/single/basedit.html
   COMMAND python3 ${PROJECT_SOURCE_DIR}/frontend/web/make_pages.py ${PROJECT_SOURCE_DIR}/frontend/web
     ${PROJECT_BINARY_DIR}/wasm ${PROJECT_BINARY_DIR}
-  DEPENDS zorvo-web ${page_sources}
+  DEPENDS ${web_outputs} ${page_sources}
   COMMENT "Making the pages"
   VERBATIM)
 add_custom_target(pages ALL DEPENDS ${PROJECT_BINARY_DIR}/zorvo.html)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Makes the pages: zorvo.html, basedit.html and index.html beside zorvo-web.js and
-zorvo-web.wasm in OUT, and single/zorvo.html, single/basedit.html, each with the program,
-the page and its style inside, which run from file:// when copied alone anywhere.
+"""Makes the pages: zorvo.html, basedit.html and index.html in OUT beside the programs
+(zorvo-web, basedit-web: .js and .wasm) and the base tool's module (qzb-web), and
+single/zorvo.html, single/basedit.html, each with its program, the base tool, the page and
+its style inside, which run from file:// when copied alone anywhere.
 
 usage: make_pages.py SOURCE_DIR WASM_DIR OUT_DIR
 """
@@ -30,27 +31,34 @@ def page(template, css, program, home, scripts):
     return out.replace('@SCRIPTS@', scripts)
 
 
+def embedded(element_id, wasm):
+    return ('<script id="' + element_id + '" type="application/octet-stream">' +
+            base64.b64encode(wasm).decode('ascii') + '</script>')
+
+
 def main():
     source, wasm_dir, out = (pathlib.Path(p) for p in sys.argv[1:4])
     template = (source / 'page.html').read_text(encoding='utf-8')
     css = (source / 'page.css').read_text(encoding='utf-8')
     page_js = (source / 'page.js').read_text(encoding='utf-8')
-    program_js = (wasm_dir / 'zorvo-web.js').read_text(encoding='utf-8')
-    wasm = (wasm_dir / 'zorvo-web.wasm').read_bytes()
+    qzb_js = (wasm_dir / 'qzb-web.js').read_text(encoding='utf-8')
+    qzb_wasm = (wasm_dir / 'qzb-web.wasm').read_bytes()
 
     out.mkdir(parents=True, exist_ok=True)
     (out / 'single').mkdir(exist_ok=True)
-    shutil.copyfile(wasm_dir / 'zorvo-web.js', out / 'zorvo-web.js')
-    shutil.copyfile(wasm_dir / 'zorvo-web.wasm', out / 'zorvo-web.wasm')
+    for module in ['qzb-web'] + [p + '-web' for p in PROGRAMS]:
+        for ext in ('.js', '.wasm'):
+            shutil.copyfile(wasm_dir / (module + ext), out / (module + ext))
     shutil.copyfile(source / 'index.html', out / 'index.html')
     for program in PROGRAMS:
-        scripts = '<script src="zorvo-web.js"></script>\n' + inline_script(page_js)
+        program_js = (wasm_dir / (program + '-web.js')).read_text(encoding='utf-8')
+        program_wasm = (wasm_dir / (program + '-web.wasm')).read_bytes()
+        scripts = '<script src="' + program + '-web.js"></script>\n' + inline_script(page_js)
         (out / (program + '.html')).write_text(page(template, css, program, 'index.html', scripts),
                                                encoding='utf-8')
         single = '\n'.join([
-            inline_script(program_js),
-            '<script id="zorvo-wasm" type="application/octet-stream">' +
-            base64.b64encode(wasm).decode('ascii') + '</script>',
+            inline_script(program_js), embedded('zorvo-wasm', program_wasm),
+            inline_script(qzb_js), embedded('zorvo-qzb-wasm', qzb_wasm),
             inline_script(page_js),
         ])
         (out / 'single' / (program + '.html')).write_text(page(template, css, program, '#', single),

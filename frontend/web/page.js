@@ -140,14 +140,41 @@
   var modulePromise = null;
   var wasmBinary = null;   // the single-file page carries the program in itself
 
+  // The bytes of a module carried inside the single-file page, or null.
+  function embeddedWasm(id) {
+    var el = $(id);
+    if (!el) return null;
+    var text = atob(el.textContent.trim());
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+
   function loadFactory() {
-    var embedded = $('zorvo-wasm');
-    if (embedded && !wasmBinary) {
-      var text = atob(embedded.textContent.trim());
-      wasmBinary = new Uint8Array(text.length);
-      for (var i = 0; i < text.length; ++i) wasmBinary[i] = text.charCodeAt(i);
-    }
+    if (!wasmBinary) wasmBinary = embeddedWasm('zorvo-wasm');
     return window.createZorvo;
+  }
+
+  // The base tool's module, loaded the first time a file is loaded.
+  var qzbModule = null;
+  function loadQzb() {
+    if (qzbModule) return qzbModule;
+    qzbModule = new Promise(function (resolve, reject) {
+      var create = function () {
+        var options = { print: function (t) { console.log(t); }, printErr: function (t) { console.warn(t); } };
+        var bytes = embeddedWasm('zorvo-qzb-wasm');
+        if (bytes) options.wasmBinary = bytes;
+        window.createZorvoQzb(options).then(resolve, reject);
+      };
+      if (window.createZorvoQzb) { create(); return; }
+      var script = document.createElement('script');
+      script.src = 'qzb-web.js';
+      script.onload = create;
+      script.onerror = function () { reject(new Error('не загрузилась программа проверки баз (qzb-web.js)')); };
+      document.head.appendChild(script);
+    });
+    qzbModule.catch(function () { qzbModule = null; });
+    return qzbModule;
   }
 
   function Run(owner) {
@@ -586,17 +613,24 @@
     });
   });
 
-  // Checks a file the player chose as the base of `round` and, if it holds no error, stores
-  // it in place of that base and starts the program again on it.
+  // Checks a file the player chose as the base of `round` with the base tool and, if it
+  // holds no error, stores it in place of that base and starts the program again on it.
   function loadBase(fileName, bytes, round) {
-    say('base-report', '');
-    if (!run || !run.module) { say('base-report', 'Подождите, программа ещё загружается.'); return; }
-    var module = run.module, FS = module.FS;
+    say('base-report', 'Проверка файла…');
+    loadQzb().then(function (module) {
+      checkBase(module, fileName, bytes, round);
+    }, function (e) {
+      say('base-report', 'Файл не проверен: ' + e.message + '. Базы не изменены.');
+    });
+  }
+
+  function checkBase(module, fileName, bytes, round) {
+    var FS = module.FS;
     var target = 'base' + round + '.qzb';
     var shortName = fileName.replace(/^.*[\\/]/, '').replace(/[^\w.\-а-яёА-ЯЁ]/g, '_') || 'file';
     var ext = (/\.([a-z]+)$/i.exec(shortName) || [])[1];
     ext = ext ? ext.toLowerCase() : '';
-    // Exports are called directly: ccall would hand back a promise while the program sleeps.
+    // Exports are called directly, as the program's are.
     var withString = function (text, use) {
       var size = module.lengthBytesUTF8(text) + 1;
       var ptr = module._malloc(size);
@@ -604,12 +638,11 @@
       try { return use(ptr); } finally { module._free(ptr); }
     };
     var qzb = function (args) {
-      var status = withString(args.join('\n'), module._zorvo_web_qzb);
-      return { status: status, output: module.UTF8ToString(module._zorvo_web_qzb_output()) };
+      var status = withString(args.join('\n'), module._zorvo_qzb);
+      return { status: status, output: module.UTF8ToString(module._zorvo_qzb_output()) };
     };
     var report = [];
-    var ok = false, result = null;
-    var home = FS.cwd();
+    var result = null;
     try {
       try { FS.mkdir('/upload'); } catch (e) { /* there already */ }
       FS.chdir('/upload');
@@ -629,17 +662,12 @@
       }
       var checked = qzb(['check', target]);
       if (checked.output) report.push(checked.output.trim());
-      var errors = withString(target, function (ptr) { return module._zorvo_web_base_errors(ptr, round); });
-      if (errors === 0) {
-        ok = true;
-        result = FS.readFile(target);
-      }
+      var errors = withString(target, function (ptr) { return module._zorvo_qzb_errors(ptr, round); });
+      if (errors === 0) result = FS.readFile(target);
     } catch (e) {
       if (e.message !== 'import' && e.message !== 'format') report.push(String(e));
-    } finally {
-      FS.chdir(home);
     }
-    if (!ok) {
+    if (!result) {
       report.push('Файл не принят: ' + target + ' осталась прежней.');
       say('base-report', report.join('\n'));
       return;
