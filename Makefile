@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 WERROR := $(if $(CI),-DZORVO_WERROR=ON,)
 
-.PHONY: all deps build play edit test test-sanitize bench fuzz install deb clean web test-web serve-web
+.PHONY: all deps build play edit test test-sanitize bench fuzz install deb clean web test-web serve-web bench-web
 
 # The Debian packages a target needs (scripts/deps.sh's groups); the targets below add to it.
 DEPS = build
@@ -73,8 +73,14 @@ web: deps
 
 # The browser tests: headless Chromium driven by playwright-core (tests/web/package-lock.json).
 test-web: web
+	cmake --build $(BUILD) -j$(JOBS) --target zorvo-replay qzb
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 	node tests/web/run.mjs --pages $(WEB_BUILD) --replay $(BUILD)/zorvo-replay
+
+# The pages' figures against js-dos (bench/web/package-lock.json), for docs/benchmarks.md.
+bench-web: web
+	cd bench/web && npm ci --no-audit --no-fund --loglevel=error
+	node bench/web/run.mjs --pages $(WEB_BUILD)
 
 # Serves the pages on 127.0.0.1 for trying them out.
 serve-web: web
