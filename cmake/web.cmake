@@ -79,6 +79,12 @@ target_link_options(qzb-web PRIVATE --no-entry
 set_target_properties(qzb-web PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/wasm)
 list(APPEND web_outputs qzb-web)
 
+# wasm32 has a 32-bit size_t: the 64-bit file offsets that index bytes already held in
+# memory (a std::string of the whole base) always fit, which -Wconversion reports one by one.
+foreach(target screen bases game editor qzb_core ${web_outputs})
+  target_compile_options(${target} PRIVATE -Wno-shorten-64-to-32)
+endforeach()
+
 # The pages: zorvo.html, basedit.html and index.html beside the program, and one
 # self-contained file per program in single/.
 set(page_sources ${PROJECT_SOURCE_DIR}/frontend/web/page.html ${PROJECT_SOURCE_DIR}/frontend/web/page.js

@@ -554,8 +554,9 @@
     canvas.style.width = Math.floor(cw) + 'px';
     canvas.style.height = Math.floor(ch) + 'px';
   }
-  window.addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
+  // The stage changes with the window, full screen, the key strip and the bases' panel.
+  if (window.ResizeObserver) new ResizeObserver(fit).observe($('stage'));
+  else window.addEventListener('resize', fit);
 
   function toggleFullscreen() {
     if (document.fullscreenElement) { document.exitFullscreen().catch(function () {}); return; }
