@@ -653,6 +653,9 @@
       } else if (ext === 'tsv' || ext === 'tab' || ext === 'csv' || ext === 'json') {
         var source = shortName === target ? 'source.' + ext : shortName;
         FS.writeFile(source, bytes);
+        // qzb makes a new base by linking it into place, which this file system cannot do;
+        // over an existing file it renames, which it can.
+        FS.writeFile(target, new Uint8Array(0));
         var imported = qzb(['import', source, '-o', target]);
         if (imported.output) report.push(imported.output.trim());
         if (imported.status !== 0) throw new Error('import');

@@ -328,6 +328,24 @@ test('persistence: two tabs never lose each other\'s append', async (ctx) => {
   await sameFrame(third, replayFrame('key Enter', { editor: true, dir }), 'the counts after both appends');
 });
 
+test('persistence: a changed question is stored and survives a reload', async (ctx) => {
+  // Question 2 of round 1 changed, its answers and letter kept (as the editor's golden script).
+  const change = 'key Enter\nkey Enter\nkey Down\nkey Enter\nkey Enter\nkey Up\nkey Enter\nkey Backspace\n' +
+    'type 2 изменен\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter';
+  const page = await open(ctx, 'basedit.html');
+  await script(page, change);
+  const dir = samplesDir();
+  await sameFrame(page, replayFrame(change, { editor: true, dir }), 'after the change');
+  const stored = await storedBases(page);
+  check(stored['base1.qzb'] && Buffer.from(stored['base1.qzb']).equals(fs.readFileSync(path.join(dir, 'base1.qzb'))),
+    'the stored base1.qzb is not the base zorvo-replay wrote');
+  await page.reload();
+  await settle(page);
+  const browse = 'key Enter\nkey Enter\nkey Down\nkey Enter\nkey Enter\nkey Up';
+  await script(page, browse);
+  await sameFrame(page, replayFrame(browse, { editor: true, dir }), 'the changed question after a reload');
+});
+
 function userBaseDir() {
   const dir = samplesDir();
   const lines = ['question\ta\tb\tc\td\tcorrect'];
