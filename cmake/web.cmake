@@ -17,10 +17,13 @@ endforeach()
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-zorvo_library(screen
-  screen/display.cpp screen/cp866.cpp screen/keys.cpp screen/random.cpp screen/program.cpp
-  screen/services.cpp screen/web/web_backend.cpp ${host_font})
-zorvo_library(bases bases/bases.cpp bases/reader.cpp bases/files.cpp)
+# The same sources as the native libraries, by folder: the screen library without the font
+# tool (a host program) and the PNG writer (libpng; the page saves its canvas itself).
+file(GLOB screen_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/screen/*.cpp)
+list(REMOVE_ITEM screen_sources ${PROJECT_SOURCE_DIR}/screen/font_embed.cpp ${PROJECT_SOURCE_DIR}/screen/png.cpp)
+zorvo_library(screen ${screen_sources} screen/web/web_backend.cpp ${host_font})
+file(GLOB bases_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bases/*.cpp)
+zorvo_library(bases ${bases_sources})
 
 file(GLOB game_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/game/*.cpp)
 list(REMOVE_ITEM game_sources ${PROJECT_SOURCE_DIR}/game/main.cpp)

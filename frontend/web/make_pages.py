@@ -54,8 +54,12 @@ def main():
         program_js = (wasm_dir / (program + '-web.js')).read_text(encoding='utf-8')
         program_wasm = (wasm_dir / (program + '-web.wasm')).read_bytes()
         scripts = '<script src="' + program + '-web.js"></script>\n' + inline_script(page_js)
-        (out / (program + '.html')).write_text(page(template, css, program, 'index.html', scripts),
-                                               encoding='utf-8')
+        # The program's fetch of its wasm (same origin, credentials same-origin) takes the
+        # preloaded copy, so the download starts with the page, not after its scripts.
+        preload = ('<link rel="preload" href="' + program + '-web.wasm" as="fetch" type="application/wasm" '
+                   'crossorigin="anonymous">')
+        folder_page = page(template, css, program, 'index.html', scripts).replace('</title>', '</title>\n' + preload, 1)
+        (out / (program + '.html')).write_text(folder_page, encoding='utf-8')
         single = '\n'.join([
             inline_script(program_js), embedded('zorvo-wasm', program_wasm),
             inline_script(qzb_js), embedded('zorvo-qzb-wasm', qzb_wasm),

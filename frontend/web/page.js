@@ -273,7 +273,7 @@
         self.known[name].version = changes[name].version;
       });
       if (refused.length) {
-        say('notice', 'Не сохранено: ' + refused.join(', ') + ' тем временем изменена в другой вкладке. ' +
+        say('notice', 'Не сохранено: за это время ' + refused.join(', ') + ' изменили в другой вкладке. ' +
             'Перезагрузите страницу, чтобы работать с новой версией.');
       }
     }).catch(function (e) {
@@ -421,7 +421,11 @@
     return code < 0 ? null : code;
   }
 
-  function sendCode(code) { if (run && code !== null) run.push(code); }
+  // A key to the program, with its physical position where the key event tells it.
+  function sendCode(code, position) {
+    if (!run || code === null) return;
+    run.push(position === undefined || position < 0 ? code : { key: code, position: position });
+  }
 
   function sendText(text) {
     Array.from(text).forEach(function (ch) { sendCode(charCode(ch)); });
@@ -448,8 +452,12 @@
     else if (Array.from(e.key).length === 1) code = charCode(e.key);
     else return;
     e.preventDefault();
-    if (e.target !== typing) physicalKeyboard();
-    sendCode(code);
+    if (e.target === typing) { sendCode(code); return; }  // the device's keyboard: no position
+    physicalKeyboard();
+    // Where the key sits: its letter on a US keyboard, so that the game's command letters
+    // work by position under any layout, as in the window.
+    var letter = /^Key([A-Z])$/.exec(e.code || '');
+    sendCode(code, letter ? letter[1].toLowerCase().charCodeAt(0) : (e.code ? 0 : -1));
   });
 
   // The device's on-screen keyboard types into the hidden field; its text goes on as keys.
@@ -672,14 +680,14 @@
       if (e.message !== 'import' && e.message !== 'format') report.push(String(e));
     }
     if (!result) {
-      report.push('Файл не принят: ' + target + ' осталась прежней.');
+      report.push('Файл не принят, база ' + target + ' не изменилась.');
       say('base-report', report.join('\n'));
       return;
     }
     var changes = {};
     changes[target] = { bytes: result };
     changeStored(changes, function () {
-      report.push('Файл принят: это теперь ' + target + ', программа начата заново.');
+      report.push('Файл принят: теперь это база ' + target + '. Программа запущена заново.');
       say('base-report', report.join('\n'));
     });
   }

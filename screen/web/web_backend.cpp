@@ -41,12 +41,13 @@ void WebBackend::sleep_until(double deadline) {
     if (ms > 0) zorvo_web_sleep(ms);
 }
 
-std::string WebBackend::get_key(double deadline) {
+KeyPress WebBackend::get_key(double deadline) {
     // What the program wrote reaches the page's storage before it waits again.
     zorvo_web_save_bases();
     while (true) {
         double seconds = 0;
-        const int event = zorvo_web_take_event(&seconds);
+        int position = -1;
+        const int event = zorvo_web_take_event(&seconds, &position);
         if (event == zorvo_web_wait_event) {
             // Only the virtual clock takes the page's waits; real time passes by itself.
             if (virtual_clock_) resume_at_ = std::max(resume_at_, now_) + seconds;
@@ -54,8 +55,9 @@ std::string WebBackend::get_key(double deadline) {
         }
         if (event >= 0) {
             std::string key = key_text_of_code(event);
-            if (!key.empty()) return key;
-            continue;
+            if (key.empty()) continue;
+            if (position < 0 || position > 127) return {std::move(key), std::nullopt};
+            return {std::move(key), static_cast<char>(position)};
         }
         if (virtual_clock_) {
             // As zorvo-replay reads its script: with the allowed time used up, even a look

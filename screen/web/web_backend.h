@@ -18,7 +18,7 @@ public:
     WebBackend();
 
     void present(const Display& display) override;
-    std::string get_key(double deadline) override;
+    KeyPress get_key(double deadline) override;
     void sleep_until(double deadline) override;
     double monotonic() override;
     double clock_seconds() override;

@@ -7,9 +7,11 @@ extern "C" {
 
 // Draws the 640x350 frame of palette indices on the canvas.
 void zorvo_web_present(const std::uint8_t* frame);
-// Takes the oldest queued event: a key code (see key_text_of_code), or
-// zorvo_web_wait_event with its seconds in *seconds, or -1 when nothing is queued.
-int zorvo_web_take_event(double* seconds);
+// Takes the oldest queued event: a key code (see key_text_of_code) with the key's physical
+// position in *position (its letter on a US keyboard, 0 for a key without one, -1 where the
+// page does not know it), or zorvo_web_wait_event with its seconds in *seconds, or -1 when
+// nothing is queued.
+int zorvo_web_take_event(double* seconds, int* position);
 // Sleeps until an event is queued or `ms` milliseconds have passed (never, if negative).
 void zorvo_web_wait(double ms);
 // Sleeps `ms` milliseconds; events queued meanwhile stay queued.

@@ -5,13 +5,18 @@ mergeInto(LibraryManager.library, {
   zorvo_web_present: function (frame) {
     Module['zorvo'].present(HEAPU8.subarray(frame, frame + 640 * 350));
   },
-  zorvo_web_take_event: function (seconds) {
+  zorvo_web_take_event: function (seconds, position) {
     var event = Module['zorvo'].take();
     if (event === null) return -1;
-    if (typeof event === 'object') {
+    if (typeof event === 'object' && 'wait' in event) {
       HEAPF64[seconds >> 3] = event.wait;
       return -2;
     }
+    if (typeof event === 'object') {
+      HEAP32[position >> 2] = event.position;
+      return event.key;
+    }
+    HEAP32[position >> 2] = -1;
     return event;
   },
   zorvo_web_wait: function (ms) {

@@ -233,18 +233,22 @@ test('editor screens equal zorvo-replay frames: main menu and wizard', async (ct
   await sameFrame(page, replayFrame(keys, { editor: true }), 'wizard');
 });
 
-test('keys: physical command keys under a Russian layout answer a question', async (ctx) => {
-  const page = await open(ctx, 'zorvo.html');
-  const cdp = await ctx.newCDPSession(page);
-  await page.keyboard.press('Enter');
-  await page.keyboard.press('Enter');
-  await settle(page);
-  const question = replayFrame('key x\nkey x');
-  await sameFrame(page, question, 'first question');
-  await russianKey(page, cdp, 'ф', 'KeyA');  // the key of a
-  await settle(page);
-  check(await frameDiff(page, question) > 0, 'the answer key changed nothing');
-  await sameFrame(page, replayFrame('key x\nkey x\nkey a'), 'after ф on the key of a');
+test('keys: physical command keys answer a question under Russian layouts', async (ctx) => {
+  // The key of A types ф under the standard Russian layout and а under a phonetic one.
+  for (const ch of ['ф', 'а']) {
+    const page = await open(ctx, 'zorvo.html');
+    const cdp = await ctx.newCDPSession(page);
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    await settle(page);
+    const question = replayFrame('key x\nkey x');
+    await sameFrame(page, question, 'first question');
+    await russianKey(page, cdp, ch, 'KeyA');
+    await settle(page);
+    check(await frameDiff(page, question) > 0, `${ch} on the key of a changed nothing`);
+    await sameFrame(page, replayFrame('key x\nkey x\nkey a'), `after ${ch} on the key of a`);
+    await page.close();
+  }
 });
 
 test('keys: Cyrillic typed under a Russian layout lands in the base as code page 866', async (ctx) => {
