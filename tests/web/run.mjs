@@ -443,6 +443,48 @@ test('phones: the on-screen key strip answers a question and dials the telephone
   }
 }, { ownContext: true });
 
+test('picture: one canvas pixel a frame pixel, 4:3, the screenshot button saves the exact frame, Alt+Enter', async (ctx) => {
+  const page = await open(ctx, 'zorvo.html');
+  await script(page, 'key x\nkey x');
+  const shape = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const r = c.getBoundingClientRect();
+    return { w: c.width, h: c.height, ratio: r.width / r.height, rendering: getComputedStyle(c).imageRendering };
+  });
+  check(shape.w === 640 && shape.h === 350, 'the canvas is not 640x350: ' + JSON.stringify(shape));
+  check(Math.abs(shape.ratio - 4 / 3) < 0.01, 'the picture is not 4:3: ' + shape.ratio);
+  check(shape.rendering === 'pixelated', 'the picture is smoothed: ' + shape.rendering);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#shot')]);
+  check(download.suggestedFilename() === 'zorvo-0001.png', 'screenshot named ' + download.suggestedFilename());
+  const saved = fs.readFileSync(await download.path()).toString('base64');
+  const frame = replayFrame('key x\nkey x');
+  await sameFrame(page, frame, 'the screen');
+  const diff = await page.evaluate(async ([a, b]) => {
+    const pixels = async (b64) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      c.getContext('2d').drawImage(img, 0, 0);
+      return { w: img.width, h: img.height, data: c.getContext('2d').getImageData(0, 0, img.width, img.height).data };
+    };
+    const [x, y] = [await pixels(a), await pixels(b)];
+    if (x.w !== y.w || x.h !== y.h) return -1;
+    let d = 0;
+    for (let i = 0; i < x.data.length; ++i) if (x.data[i] !== y.data[i]) ++d;
+    return d;
+  }, [saved, frame]);
+  check(diff === 0, `the saved PNG differs from zorvo-replay's frame (${diff})`);
+  await page.keyboard.press('Alt+Enter');
+  await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 });
+  await page.keyboard.press('Alt+Enter');
+  await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 5000 });
+  await settle(page);
+  await sameFrame(page, frame, 'the program did not see Alt+Enter');
+});
+
 test('single file: runs from file:// copied alone', async (ctx) => {
   const dir = tempDir();
   fs.copyFileSync(path.join(pagesDir, 'single', 'zorvo.html'), path.join(dir, 'zorvo.html'));
