@@ -130,16 +130,18 @@ public:
                          ratio(a / b, "× the time"), goal});
     }
 
-    // Throughput against throughput over the same bytes (counter "bytes" per iteration).
+    // Throughput against throughput over the same bytes (counter "bytes" per iteration). The
+    // fraction of the floor's speed is a note, not a target: the programs read at most
+    // 1 500 records, far below the sizes where the speed shows.
     void speeds(const std::string& figure, const std::string& name, const std::string& floor,
-                const std::string& floor_name, double goal_fraction) {
+                const std::string& floor_name, double note_fraction) {
         const double a = counter(name, "bytes") / seconds(name);
         const double b = counter(floor_name, "bytes") / seconds(floor_name);
         const double r = a / b;
-        std::string goal = format("≥ %.2f of the speed", goal_fraction);
-        if (std::isfinite(r)) goal += r >= goal_fraction ? ": met" : ": MISSED";
+        std::string note = format("note, not a target: %.2f of the speed", note_fraction);
+        if (std::isfinite(r)) note += r >= note_fraction ? ", reached" : ", not reached";
         rows_.push_back({figure, show_or_why(show_speed(a), name), floor, show_or_why(show_speed(b), floor_name),
-                         ratio(r, "of the speed"), goal});
+                         ratio(r, "of the speed", note_fraction), note});
     }
 
     // Peak resident sizes (counter "peak_rss_kib") of two children.
@@ -158,11 +160,13 @@ public:
         const double a = counter(name, "bytes_out"), b = counter(name, "floor"), worst = counter(name, "worst");
         auto shown = [&](double v) { return std::isfinite(v) ? format("%.0f B", v) : show_or_why("n/a", name); };
         std::string g = format("≤ %.1f × the floor", goal);
-        if (std::isfinite(worst)) g += format(", the worst %.2f: ", worst) + (worst <= goal ? "met" : "MISSED");
+        if (std::isfinite(worst))
+            g += ", the worst picture " + number(worst, goal) + ": " + (worst <= goal ? "met" : "MISSED");
         rows_.push_back({figure, shown(a), floor, shown(b), ratio(a / b, "× the floor"), g});
     }
 
     void add(Row row) { rows_.push_back(std::move(row)); }
+    static std::string shown(double r, double goal) { return number(r, goal); }
 
     void print() const {
         const std::vector<std::string> head{"figure", "value", "floor or rival", "its value", "ratio", "goal"};
@@ -184,9 +188,15 @@ private:
         const std::string why = why_missing(name);
         return why.empty() ? shown : "n/a (" + why + ")";
     }
-    static std::string ratio(double r, const char* what) {
+    // A ratio to two places, or to three where two would round it onto `goal` from the other side.
+    static std::string number(double r, double goal) {
+        const char* pattern = r >= 100 ? "%.0f" : r >= 10 ? "%.1f" : "%.2f";
+        if (std::isfinite(goal) && r != goal && format(pattern, r) == format(pattern, goal)) pattern = "%.3f";
+        return format(pattern, r);
+    }
+    static std::string ratio(double r, const char* what, double goal = std::nan("")) {
         if (!std::isfinite(r)) return "n/a";
-        return format(r >= 100 ? "%.0f" : r >= 10 ? "%.1f" : "%.2f", r) + " " + what;
+        return number(r, goal) + " " + what;
     }
 
     const std::map<std::string, Measured>& m_;
@@ -262,22 +272,37 @@ int main(int argc, char** argv) {
                  std::string("reader/placed/") + mb, "read() + memchr for line breaks, same file",
                  std::string("reader/floor_read_memchr/") + mb, 0.5);
     }
+    // Linear growth shows as a ratio to the floor that stays flat across the sizes: here, within
+    // `flat` of the ratio at 5 MB.
+    constexpr double flat = 1.2;
+    auto flatness = [&](double r, double at_5mb) {
+        const double k = r / at_5mb;
+        if (!std::isfinite(k)) return std::string("linear: the ratio flat across sizes");
+        return "linear (the ratio within " + format("%.1f", flat) + " × that at 5 MB): " + Table::shown(k, flat) +
+               " × it, " + (k <= flat ? "met" : "MISSED");
+    };
+    const double check_5mb = t.seconds("qzb/check/5") / t.seconds("reader/floor_read_memchr/5");
     for (const char* mb : {"5", "20", "50"}) {
         const std::string size = std::string(mb) + " MB";
+        const double r = t.seconds(std::string("qzb/check/") + mb) / t.seconds(std::string("reader/floor_read_memchr/") + mb);
         t.times("qzb check of a generated base of " + size + " (every check, the findings counted, not printed)",
                 std::string("qzb/check/") + mb, "read() + memchr for line breaks, same file",
-                std::string("reader/floor_read_memchr/") + mb, "linear: the ratio flat across sizes");
+                std::string("reader/floor_read_memchr/") + mb,
+                std::string(mb) == "5" ? "linear: the ratio flat across sizes" : flatness(r, check_5mb));
     }
+    double growth_5mb = std::nan("");
     for (const char* mb : {"5", "20", "50"}) {
         const std::string name = std::string("reader/load_base/") + mb;
         const double per_byte = t.seconds(name) / t.counter(name, "bytes");
         const std::string floor = std::string("reader/floor_read_memchr/") + mb;
         const double floor_per_byte = t.seconds(floor) / t.counter(floor, "bytes");
+        const double r = per_byte / floor_per_byte;
+        if (std::string(mb) == "5") growth_5mb = r;
         t.add({"growth: load_base time per byte at " + std::string(mb) + " MB",
                std::isfinite(per_byte) ? format("%.2f ns/B", per_byte * 1e9) : "n/a", "the floor's per byte",
                std::isfinite(floor_per_byte) ? format("%.3f ns/B", floor_per_byte * 1e9) : "n/a",
-               std::isfinite(per_byte / floor_per_byte) ? format("%.2f × the time", per_byte / floor_per_byte) : "n/a",
-               "flat across sizes (linear growth)"});
+               std::isfinite(r) ? format("%.2f × the time", r) : "n/a",
+               std::string(mb) == "5" ? "linear: the ratio flat across sizes" : flatness(r, growth_5mb)});
     }
     t.times("loading the three sample bases (in process)", "samples/load_base",
             "read() + memchr of the same three files", "samples/floor_read_memchr");

@@ -315,6 +315,7 @@ const fs::path& capacity_bases() {
                     std::string text = words(r, lengths[f] + 8);
                     std::erase(text, ',');  // bare texts, as the editor writes them
                     text.resize(static_cast<std::size_t>(lengths[f]), '\x80');
+                    if (text.back() == ' ') text.back() = '\x80';  // the reader would trim it
                     fields[f] = text;
                 }
                 fields[5] = std::string(1, static_cast<char>('a' + r.below(4)));

@@ -32,6 +32,9 @@ cleanup() {
 }
 trap cleanup EXIT
 rows="$work/rows.tsv"
+# The machine may be shared: its load (1-minute average) is shown as the run starts and ends.
+load() { cut -d' ' -f1 /proc/loadavg; }
+load_start=$(load)
 : >"$rows"
 
 # The window's figures, each program against the bare SDL program that only waits.
@@ -54,16 +57,10 @@ echo "run.sh: running zorvo_bench..." >&2
 args=(--passes "${PASSES:-5}" --benchmark_counters_tabular=true --extra-rows "$rows" "$@")
 # The window's presenting needs a graphical display: a private Xvfb, as window.sh starts.
 if { [ -n "${XVFB_DISPLAY:-}" ] || [ -z "${DISPLAY:-}" ]; } && command -v Xvfb >/dev/null 2>&1; then
-    if [ -n "${XVFB_DISPLAY:-}" ]; then
-        Xvfb "$XVFB_DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-        xvfb_pid=$!
-        for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${XVFB_DISPLAY#:}" ] && break; sleep 0.05; done
-        kill -0 "$xvfb_pid" 2>/dev/null && echo "${XVFB_DISPLAY#:}" >"$work/display"
-    else
-        Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-        xvfb_pid=$!
-    fi
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    # As in window.sh: the display asked for, else the first free one; fd 3 gets its number.
+    Xvfb ${XVFB_DISPLAY:+":${XVFB_DISPLAY#:}"} -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 200); do [ -s "$work/display" ] && break; kill -0 "$xvfb_pid" 2>/dev/null || break; sleep 0.05; done
     if [ -s "$work/display" ]; then
         export DISPLAY=":$(cat "$work/display")"
         export SDL_VIDEODRIVER=x11
@@ -82,7 +79,8 @@ fi
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 echo
 echo "Machine: $(nproc) cores, ${cpu:-unknown CPU}; $(awk '/^MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo);" \
-     "g++ $(g++ -dumpfullversion 2>/dev/null || echo '?'); $(date -u +%Y-%m-%d)"
+     "g++ $(g++ -dumpfullversion 2>/dev/null || echo '?'); $(date -u '+%Y-%m-%d %H:%M UTC');" \
+     "load average $load_start at the start, $(load) at the end"
 echo "Figures: medians of ${PASSES:-5} passes, each figure measured right beside its floor or rival; ratio = figure / floor."
 cat "$work/table.md"
 if [ -s "$work/window.txt" ]; then

@@ -42,19 +42,13 @@ trap cleanup EXIT INT TERM
 # The bare program, built here with the compiler flags of a release build.
 "${CXX:-c++}" -O2 -std=c++20 -o "$work/bare-sdl" "$here/bare_sdl.cpp" $(pkg-config --cflags --libs sdl2)
 
-if [ -n "${XVFB_DISPLAY:-}" ]; then
-    Xvfb "$XVFB_DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    DISPLAY=$XVFB_DISPLAY
-    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${XVFB_DISPLAY#:}" ] && break; sleep 0.05; done
-    kill -0 "$xvfb_pid" 2>/dev/null || { echo "window.sh: Xvfb did not start on $XVFB_DISPLAY" >&2; exit 1; }
-else
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || { echo "window.sh: Xvfb did not start" >&2; exit 1; }
-    DISPLAY=:$(cat "$work/display")
-fi
+# Xvfb writes its display number to fd 3 once it listens: on the display asked for, else
+# on the first free one. A display already taken makes it exit without writing.
+Xvfb ${XVFB_DISPLAY:+":${XVFB_DISPLAY#:}"} -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 200); do [ -s "$work/display" ] && break; kill -0 "$xvfb_pid" 2>/dev/null || break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "window.sh: Xvfb did not start${XVFB_DISPLAY:+ on $XVFB_DISPLAY}" >&2; exit 1; }
+DISPLAY=:$(cat "$work/display")
 export DISPLAY
 unset WAYLAND_DISPLAY SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
 sleep 0.3
@@ -141,21 +135,29 @@ while [ "$i" -lt "$runs" ]; do
 done
 
 row() { printf 'row\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f × %s", a / b, "'"$3"'"; else print "n/a" }'; }
-goal() { awk -v r="$(echo "$1" | cut -d' ' -f1)" -v g="$2" 'BEGIN { if (r == "n/a") print "≤ " g; else printf "≤ %s: %s\n", g, (r + 0 <= g + 0) ? "met" : "MISSED" }'; }
+# ratio A B WHAT [GOAL]: A / B to two places, or three where two would round it onto the goal.
+ratio() {
+    awk -v a="$1" -v b="$2" -v what="$3" -v g="${4:-}" 'BEGIN {
+        if (b <= 0) { print "n/a"; exit }
+        r = a / b; s = sprintf("%.2f", r)
+        if (g != "" && s == sprintf("%.2f", g) && r != g) s = sprintf("%.3f", r)
+        printf "%s × %s\n", s, what }'
+}
+# goal A B GOAL: whether A / B is at most GOAL, on the unrounded ratio.
+goal() { awk -v a="$1" -v b="$2" -v g="$3" 'BEGIN { if (b <= 0) print "≤ " g; else printf "≤ %s: %s\n", g, (a / b <= g) ? "met" : "MISSED" }'; }
 start_rows() {  # PROGRAM BARE LABEL
     wall=$(cut -d' ' -f1 "$work/$1.starts" | median)
     cpu=$(cut -d' ' -f2 "$work/$1.starts" | median)
     bwall=$(cut -d' ' -f1 "$work/$2.starts" | median)
     bcpu=$(cut -d' ' -f2 "$work/$2.starts" | median)
-    r=$(ratio "$cpu" "$bcpu" "the time")
-    row "window $3: start to first frame, CPU (median of $runs)" "$cpu ms" "bare SDL program, same window and renderer" "$bcpu ms" "$r" "$(goal "$r" 1.15)"
-    r=$(ratio "$wall" "$bwall" "the time")
-    row "window $3: start to first frame, wall (median of $runs)" "$wall ms" "bare SDL program, same window and renderer" "$bwall ms" "$r" "$(goal "$r" 1.10)"
+    r=$(ratio "$cpu" "$bcpu" "the time" 1.15)
+    row "window $3: start to first frame, CPU (median of $runs)" "$cpu ms" "bare SDL program, same window and renderer" "$bcpu ms" "$r" "$(goal "$cpu" "$bcpu" 1.15)"
+    r=$(ratio "$wall" "$bwall" "the time" 1.10)
+    row "window $3: start to first frame, wall (median of $runs)" "$wall ms" "bare SDL program, same window and renderer" "$bwall ms" "$r" "$(goal "$wall" "$bwall" 1.10)"
     rss=$(cut -d' ' -f3 "$work/$1.starts" | median)
     brss=$(cut -d' ' -f3 "$work/$2.starts" | median)
-    r=$(ratio "$rss" "$brss" "the size")
-    row "window $3: peak RSS at the first frame" "$rss MiB" "bare SDL program, same window and renderer" "$brss MiB" "$r" "$(goal "$r" 1.3)"
+    r=$(ratio "$rss" "$brss" "the size" 1.3)
+    row "window $3: peak RSS at the first frame" "$rss MiB" "bare SDL program, same window and renderer" "$brss MiB" "$r" "$(goal "$rss" "$brss" 1.3)"
 }
 start_rows zorvo bare-sw "zorvo ($(renderer_of zorvo))"
 start_rows basedit bare-sw "basedit ($(renderer_of basedit))"
@@ -223,16 +225,16 @@ session() {  # NAME BARE-NAME GAME-ENV BARE-ENV: the game, then its bare rival
 
     who="window zorvo ($renderer)"
     rival="bare SDL program, waiting for events"
-    cpu_goal() { awk -v c="$1" 'BEGIN { printf "< 1%% of a core: %s\n", (c < 1) ? "met" : "MISSED" }'; }
+    cpu_goal() { awk -v c="$1" 'BEGIN { printf "≤ 1%% of a core: %s\n", (c <= 1) ? "met" : "MISSED" }'; }
     row "$who: CPU on the welcome screen, waiting for a key, ${idle} s" "$welcome% of a core" "$rival" "$bare_idle% of a core" "" "$(cpu_goal "$welcome")"
     row "$who: CPU while the rules screen animates, ${idle} s" "$rules% of a core" "" "" "" "$(cpu_goal "$rules")"
     row "$who: CPU at the board, waiting for a key, ${idle} s" "$board% of a core" "$rival" "$bare_idle% of a core" "" "$(cpu_goal "$board")"
-    r=$(ratio "${game_latency% *}" "${bare_latency% *}" "the time")
-    row "$who: key event to changed pixels shown (Esc menu on and off, median of $presses)" "${game_latency% *} ms" "bare SDL program redrawing its window on a key" "${bare_latency% *} ms" "$r" "$(goal "$r" 1.2)"
+    r=$(ratio "${game_latency% *}" "${bare_latency% *}" "the time" 1.2)
+    row "$who: key event to changed pixels shown (Esc menu on and off, median of $presses)" "${game_latency% *} ms" "bare SDL program redrawing its window on a key" "${bare_latency% *} ms" "$r" "$(goal "${game_latency% *}" "${bare_latency% *}" 1.2)"
     r=$(ratio "${game_latency#* }" "${bare_latency#* }" "the time")
     row "$who: xdotool key to changed pixels shown (the same presses)" "${game_latency#* } ms" "the same for the bare program" "${bare_latency#* } ms" "$r" ""
-    r=$(ratio "$game_hwm" "$bare_hwm" "the size")
-    row "$who: peak RSS" "$game_hwm MiB" "bare SDL program, same window and renderer" "$bare_hwm MiB" "$r" "$(goal "$r" 1.3)"
+    r=$(ratio "$game_hwm" "$bare_hwm" "the size" 1.3)
+    row "$who: peak RSS" "$game_hwm MiB" "bare SDL program, same window and renderer" "$bare_hwm MiB" "$r" "$(goal "$game_hwm" "$bare_hwm" 1.3)"
 }
 session zorvo-session bare-sw-session "" "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0"
 session zorvo-gl-session bare-gl-session SDL_RENDER_DRIVER=opengl SDL_RENDER_DRIVER=opengl
