@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bases/bases.h"
+#include "bench/floor_read.h"
 #include "bases/reader.h"
 #include "bases/record_reader.h"
 #include "screen/cp866.h"
@@ -132,25 +133,7 @@ const fs::path& generated_base(int megabytes) {
     return made.emplace(megabytes, path).first->second;
 }
 
-// The floor: the file read in 64 KiB chunks, as the reader reads it, with every line
-// break found by memchr.
-std::size_t read_and_count_lines(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    static std::vector<char> buffer(64 * 1024);
-    std::size_t lines = 0;
-    ssize_t n;
-    while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) {
-        const char* p = buffer.data();
-        const char* end = p + n;
-        while (const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-            ++lines;
-            p = static_cast<const char*>(hit) + 1;
-        }
-    }
-    ::close(fd);
-    return lines;
-}
+std::size_t read_and_count_lines(const fs::path& path) { return bench::read_and_count_lines(path.c_str()); }
 
 double file_bytes(const fs::path& path) { return static_cast<double>(fs::file_size(path)); }
 
