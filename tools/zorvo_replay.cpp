@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
             clock_start = std::strtod(argv[++i], &end);
             if (end == argv[i] || *end != '\0' || !std::isfinite(clock_start) || clock_start < 0 ||
                 clock_start >= 86400) {
-                std::fprintf(stderr, "zorvo-replay: --clock takes seconds since midnight (0 to 86400)\n");
+                std::fprintf(stderr, "zorvo-replay: --clock takes seconds since midnight (from 0 to below 86400)\n");
                 return usage_status;
             }
         } else if (arg == "--help" || arg == "-h") {
