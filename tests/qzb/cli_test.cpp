@@ -221,6 +221,35 @@ TEST(Cli, ExcelExportOpensInASpreadsheetAndReadsBack) {
     EXPECT_EQ(read(dir.file("again.qzb")), base(texts));
 }
 
+// Texts that a spreadsheet would take for a formula, a number or a date are written as ="...",
+// which it shows and saves back as the text; import reads that form as the text inside.
+TEST(Cli, ExcelExportKeepsTextsASpreadsheetWouldChange) {
+    TempDir dir;
+    std::string qzb = dir.file("base1.qzb");
+    auto texts = six();
+    texts[1] = {"Чему равно число пи?", "3,10", "-273 °C", "=СУММ(A1:A2)", "9.05", "b"};
+    texts[2] = {"Сколько?", "+7", "@дом", ",5", "007", "a"};
+    texts[3] = {"Какой текст?", "=\"x\"", "=\"\"", "1812 год", "1" + std::string(255, 'x'), "c"};
+    write(qzb, base(texts));
+    std::string csv = dir.file("base1.csv");
+    Outcome r = call({"export", qzb, "--excel", "-o", csv});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string bytes = read(csv);
+    EXPECT_NE(bytes.find("\r\nЧему равно число пи?;\"=\"\"3,10\"\"\";\"=\"\"-273 °C\"\"\";\"=\"\"=СУММ(A1:A2)\"\"\";"
+                         "\"=\"\"9.05\"\"\";b\r\n"),
+              std::string::npos)
+        << bytes;
+    EXPECT_NE(bytes.find("\r\nСколько?;\"=\"\"+7\"\"\";\"=\"\"@дом\"\"\";\"=\"\",5\"\"\";\"=\"\"007\"\"\";a\r\n"),
+              std::string::npos)
+        << bytes;
+    // Whole numbers come back as they were; a formula cannot hold more than 255 characters.
+    EXPECT_NE(bytes.find(";365;366;364;367;b\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find(";\"=\"\"1812 год\"\"\";1" + std::string(255, 'x') + ";c\r\n"), std::string::npos) << bytes;
+    Outcome back = call({"import", csv, "-o", dir.file("again.qzb")});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(read(dir.file("again.qzb")), base(texts));
+}
+
 TEST(Cli, ExportNamesAndFormats) {
     TempDir dir;
     std::string qzb = dir.file("base1.qzb");

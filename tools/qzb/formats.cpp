@@ -19,7 +19,58 @@ std::string lower(std::string_view text) {
 
 // --- export ---
 
-void csv_field(std::string& out, std::string_view utf8, char separator) {
+// The form ="text" (its double quotes doubled), a formula whose value is the text: import
+// reads a CSV field of this form as the text inside.
+std::string formula_form(std::string_view utf8) {
+    std::string out = "=\"";
+    for (char c : utf8) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// Whether `chars` has the form ="..." with every inner double quote doubled.
+bool has_formula_form(std::u32string_view chars) {
+    if (chars.size() < 3 || chars[0] != '=' || chars[1] != '"' || chars.back() != '"') return false;
+    for (std::size_t i = 2; i + 1 < chars.size(); ++i) {
+        if (chars[i] != '"') continue;
+        if (i + 2 >= chars.size() || chars[i + 1] != '"') return false;
+        ++i;
+    }
+    return true;
+}
+
+bool has_formula_form(std::string_view utf8) {
+    if (!utf8.starts_with("=\"")) return false;
+    std::u32string chars;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        auto ch = next_utf8(utf8, pos);
+        if (!ch) return false;
+        chars.push_back(*ch);
+    }
+    return has_formula_form(chars);
+}
+
+// A text that a spreadsheet opening the file would not keep as it is: one it takes for a
+// formula (= + - @ first: "-273 °C" becomes an error) or for a number, a date or a time (a
+// digit, a comma or a full stop first: "3,10" is saved back as 3,1, "007" as 7, "9.05" as a
+// date), except a whole number it writes back unchanged ("365"). Such a text is written in the
+// formula form, which the spreadsheet shows and saves as the text itself; a formula's text
+// holds at most 255 characters and no line break.
+bool spreadsheet_would_change(std::string_view utf8) {
+    if (utf8.empty() || std::string_view("=+-@,.0123456789").find(utf8.front()) == std::string_view::npos)
+        return false;
+    const bool whole_number = utf8.size() <= 15 && (utf8.front() != '0' || utf8.size() == 1) &&
+                              utf8.find_first_not_of("0123456789") == std::string_view::npos;
+    if (whole_number) return false;
+    if (utf8.find_first_of("\r\n") != std::string_view::npos) return false;
+    std::size_t characters = 0;
+    for (char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return characters <= 255;
+}
+
+void csv_text(std::string& out, std::string_view utf8, char separator) {
     const char specials[] = {separator, '"', '\r', '\n', 0};
     bool quote = utf8.find_first_of(specials) != std::string_view::npos ||
                  (!utf8.empty() && (utf8.front() == ' ' || utf8.front() == '\t' || utf8.back() == ' ' ||
@@ -34,6 +85,15 @@ void csv_field(std::string& out, std::string_view utf8, char separator) {
         out += c;
     }
     out += '"';
+}
+
+void csv_field(std::string& out, std::string_view utf8, char separator, bool excel) {
+    // A text of the formula form itself is wrapped once more, so that import gives it back.
+    if ((excel && spreadsheet_would_change(utf8)) || has_formula_form(utf8)) {
+        csv_text(out, formula_form(utf8), separator);
+    } else {
+        csv_text(out, utf8, separator);
+    }
 }
 
 void json_string(std::string& out, std::string_view utf8) {
@@ -294,6 +354,19 @@ char32_t separator_of(std::u32string_view first_line) {
     return U',';
 }
 
+// A field of the formula form ="..." (as export --excel writes texts that a spreadsheet would
+// change) holds the text inside.
+void unwrap_formula_form(SourceText& field) {
+    if (!has_formula_form(field.chars)) return;
+    SourceText inner;
+    inner.start = field.at[2];
+    for (std::size_t i = 2; i + 1 < field.chars.size(); ++i) {
+        push(inner, field.chars[i], field.at[i]);
+        if (field.chars[i] == '"') ++i;
+    }
+    field = std::move(inner);
+}
+
 Parsed parse_csv(std::u32string_view text) {
     Parsed parsed;
     Cursor c(text);
@@ -340,6 +413,7 @@ Parsed parse_csv(std::u32string_view text) {
                     c.advance();
                 }
             }
+            unwrap_formula_form(field);
             if (c.end()) break;
             if (c.peek() == separator) {
                 c.advance();
@@ -656,7 +730,7 @@ void export_record(const ExportForm& form, const std::array<std::string, 6>& fie
             const char separator = form.excel ? ';' : ',';
             for (std::size_t f = 0; f < 6; ++f) {
                 if (f) out += separator;
-                csv_field(out, screen::cp866_to_utf8(fields[f], Controls::AsCodes), separator);
+                csv_field(out, screen::cp866_to_utf8(fields[f], Controls::AsCodes), separator, form.excel);
             }
             out += "\r\n";
             break;

@@ -34,8 +34,10 @@ inline std::optional<std::size_t> tsv_unholdable(const bases::Record& record) { 
 // the header and one line per record, CR LF after every line, a field between double quotes
 // (inner ones doubled) where it holds the separator, a double quote, CR or LF or begins or ends
 // with a blank or tab. JSON: an array of objects with the six keys. `excel` (CSV only): the
-// form a spreadsheet in a Russian locale opens by a double click: a UTF-8 byte-order mark and
-// semicolons between the fields.
+// form a spreadsheet in a Russian locale opens by a double click: a UTF-8 byte-order mark,
+// semicolons between the fields, and a text the spreadsheet would change (taking it for a
+// number, a date or a formula) in the form ="text". Any CSV export writes a text that itself
+// has that form so, as import reads a field ="..." as the text inside.
 struct ExportForm {
     Format format = Format::Tsv;
     bool excel = false;
