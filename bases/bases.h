@@ -113,8 +113,9 @@ Result<std::vector<Record>> parse_base(std::string_view bytes, std::size_t capac
 // even that fails the error says so (`restored` false).
 // Afterwards the base reads back as before plus the new record. A base that does not load
 // to its end (InputPastEnd) is not appended to, nor is a record that no form can hold
-// (NotStorable); a missing base is never created (NotFound).
-Status append_record(const std::filesystem::path& path, const Record& record);
+// (NotStorable); a missing base is never created (NotFound). `number`, when given, gets the
+// new record's number in the base.
+Status append_record(const std::filesystem::path& path, const Record& record, std::uint64_t* number = nullptr);
 
 // Replaces record `number` (1-based, in file order) and leaves every other byte of the file
 // as it was. The new file is written beside the base, flushed and renamed over it, so a

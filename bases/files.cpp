@@ -467,7 +467,7 @@ Result<std::vector<Record>> load_base(const std::filesystem::path& path, std::si
     }
 }
 
-Status append_record(const std::filesystem::path& path, const Record& record) {
+Status append_record(const std::filesystem::path& path, const Record& record, std::uint64_t* number) {
     Result<std::string> body = encode_or_refuse(record, path);
     if (!body) return body.error();
     Result<Opened> opened = open_for_change(path, O_RDWR);
@@ -496,7 +496,10 @@ Status append_record(const std::filesystem::path& path, const Record& record) {
     FileSizeSignalGuard guard;
     int err = write_all(fd, bytes, at);
     if (err == 0) err = sync(fd);
-    if (err == 0) return success();
+    if (err == 0) {
+        if (number) *number = scan.count + 1;
+        return success();
+    }
 
     const bool restored =
         truncate_to(fd, old_size) == 0 && write_all(fd, saved, at, Step::Restore) == 0 && sync(fd) == 0;

@@ -158,6 +158,13 @@ Screen editor_menu(Services& s, EditorState& e) {
     print_at(s, 17, 25, u8" ╠══════════════════════════╣");
     print_at(s, 18, 25, u8" ║+         Назад           ║");
     print_at(s, 19, 25, u8" ╚══════════════════════════╝");
+    if (!e.menu_note.empty()) {
+        std::fprintf(stderr, "basedit: %s\n", screen::cp866_to_utf8(e.menu_note, screen::Controls::AsGlyphs).c_str());
+        s.set_colour(14);
+        print_at(s, 22, 3, e.menu_note);
+        s.set_colour(9);
+        e.menu_note.clear();
+    }
     editor_menu_step(s, e, -1);
     while (true) {
         const std::string key = key_wait(s);

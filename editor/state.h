@@ -46,6 +46,10 @@ struct EditorState {
     std::optional<bases::Error> failure;
     std::string failure_note;
 
+    // A note the editor menu shows once, below its box (code page 866): that a question was
+    // stored beyond what the game takes from its base.
+    std::string menu_note;
+
     int exit_status = 0;
 };
 

@@ -46,7 +46,8 @@ Screen add_question_wizard(Services& s, EditorState& e) {
     if (!round) return Screen::EditorMenu;
 
     const auto path = bases::base_path(*round);
-    const bases::Status appended = bases::append_record(path, record);
+    std::uint64_t number = 0;
+    const bases::Status appended = bases::append_record(path, record, &number);
     if (!appended) {
         const bases::Error& error = appended.error();
         e.failure = error;
@@ -61,6 +62,13 @@ Screen add_question_wizard(Services& s, EditorState& e) {
         return Screen::Failure;
     }
     // The loaded bases stay as they were: the counts show the new question after the next load.
+    // The game takes only the first questions of a base up to its capacity: a question stored
+    // beyond them is kept but never asked, and the user is told so.
+    const std::size_t game_takes = bases::game_capacities.of(*round);
+    if (number > game_takes) {
+        e.menu_note = text::cp(u8"Вопрос ") + std::to_string(number) + text::cp(u8" записан, но игра берёт из ") +
+                      path.string() + text::cp(u8" только первые ") + std::to_string(game_takes);
+    }
     return Screen::EditorMenu;
 }
 

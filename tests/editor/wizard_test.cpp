@@ -340,6 +340,23 @@ TEST(Append, TwoQuestionsInARow) {
     EXPECT_EQ(load(1).size(), 4u);
 }
 
+// A base already at the game's capacity keeps a new question, and the editor menu says that
+// the game will not ask it; within the capacity nothing is said.
+TEST(Append, BeyondTheGamesCapacityIsKeptAndSaidOnce) {
+    TempDir dir;
+    testing_support::write_base(bases::base_path(1), testing_support::numbered_records(300));
+    testing_support::write_base(bases::base_path(2), testing_support::numbered_records(499));
+    testing_support::write_base(bases::base_path(3), testing_support::numbered_records(6));
+    const Fields question = {"Новый", "a", "b", "c", "d", "a"};
+    const EditorRun run = edit(to_wizard + whole_question(question, 1, 1) + "screen\n" + keys("Enter") +
+                               whole_question(question, 1, 2) + "screen\n");
+    ASSERT_EQ(run.screens.size(), 2u);
+    EXPECT_EQ(cells(run.screens[0], 22, 3, 65), "Вопрос 301 записан, но игра берёт из base1.qzb только первые 300 ");
+    EXPECT_EQ(cells(run.screens[1], 22, 3, 65), std::string(65, ' '));  // the 500th fits
+    EXPECT_EQ(load(1).size(), 301u);
+    EXPECT_EQ(load(2).size(), 500u);
+}
+
 // A question typed six times into an empty base is the only question the game can ask in
 // that round; the game then shows exactly what was typed.
 class RoundTrip : public ::testing::TestWithParam<int> {};
