@@ -265,7 +265,13 @@ void SdlBackend::handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
+                    redraw_ = true;
+                    uncovered_ = true;
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    // SDL hands over a new, blank window surface even when the size stays
+                    // (fullscreen on and off without a window manager): draw it all again.
+                    output_ = {};
                     redraw_ = true;
                     uncovered_ = true;
                     break;
