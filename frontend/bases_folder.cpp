@@ -41,7 +41,8 @@ std::optional<BasesFolder> choose_bases_folder(const std::optional<fs::path>& na
     std::error_code ec;
     if (named) {
         if (!fs::is_directory(*named, ec)) {
-            error = "--bases " + named->string() + ": not a folder";
+            const bool there = fs::exists(*named, ec);
+            error = "--bases " + named->string() + (there ? ": not a folder" : ": no such folder");
             return std::nullopt;
         }
         return BasesFolder{*named, false};

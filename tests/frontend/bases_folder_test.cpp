@@ -88,10 +88,12 @@ TEST(BasesFolder, NamedFolderMustBeAFolder) {
     EXPECT_FALSE(fs::exists(tree.user));
 
     write_file(tree.root / "file", "x");
-    for (const fs::path& bad : {tree.root / "missing", tree.root / "file"}) {
+    const std::pair<fs::path, const char*> bad_folders[] = {{tree.root / "missing", "no such folder"},
+                                                            {tree.root / "file", "not a folder"}};
+    for (const auto& [bad, why] : bad_folders) {
         error.clear();
         EXPECT_FALSE(frontend::choose_bases_folder(bad, tree.samples, tree.user, error));
-        EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
+        EXPECT_NE(error.find(why), std::string::npos) << error;
     }
 }
 

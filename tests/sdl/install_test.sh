@@ -66,5 +66,5 @@ case $err in *"using the question bases"*) fail "zorvo left a folder that holds 
 # --bases names the folder.
 err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME="$home" \
     "$prefix/bin/zorvo" --bases "$prefix/missing" </dev/null 2>&1 >/dev/null) && fail "--bases of a missing folder ran"
-case $err in *"not a folder"*) ;; *) fail "--bases of a missing folder: $err" ;; esac
+case $err in *"no such folder"*) ;; *) fail "--bases of a missing folder: $err" ;; esac
 echo "install_test: ok"
