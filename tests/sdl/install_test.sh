@@ -67,4 +67,38 @@ case $err in *"using the question bases"*) fail "zorvo left a folder that holds 
 err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME="$home" \
     "$prefix/bin/zorvo" --bases "$prefix/missing" </dev/null 2>&1 >/dev/null) && fail "--bases of a missing folder ran"
 case $err in *"no such folder"*) ;; *) fail "--bases of a missing folder: $err" ;; esac
+# In a real window (a private Xvfb): the installed game, started from an empty folder by a
+# player with no folder of their own yet, makes it, shows its first screen and creates
+# nothing where it was started.
+if command -v Xvfb >/dev/null 2>&1; then
+    fresh="$prefix/fresh-home"
+    window_dir="$prefix/window"
+    mkdir -p "$fresh" "$window_dir"
+    exec 8>"$prefix/display"
+    Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    exec 8>&-
+    for _ in $(seq 100); do [ -s "$prefix/display" ] && break; sleep 0.05; done
+    [ -s "$prefix/display" ] || { kill "$xvfb"; fail "Xvfb did not start"; }
+    (cd "$window_dir" && env -u WAYLAND_DISPLAY -u XDG_DATA_HOME DISPLAY=":$(cat "$prefix/display")" \
+        SDL_VIDEODRIVER=x11 HOME="$fresh" "$prefix/bin/zorvo" </dev/null >/dev/null 2>"$prefix/window.err") &
+    game=$!
+    shown=no
+    for _ in $(seq 200); do
+        if DISPLAY=":$(cat "$prefix/display")" xdotool search --onlyvisible --class zorvo >/dev/null 2>&1; then
+            shown=yes
+            break
+        fi
+        sleep 0.05
+    done
+    kill "$game" 2>/dev/null; wait "$game" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true
+    [ $shown = yes ] || fail "the installed game showed no window: $(cat "$prefix/window.err")"
+    grep -q "zorvo: using the question bases in $fresh/.local/share/zorvo (the sample bases were copied there)" \
+        "$prefix/window.err" || fail "the windowed game did not say which folder it uses: $(cat "$prefix/window.err")"
+    for name in base1.qzb base2.qzb base3.qzb; do
+        cmp -s "$fresh/.local/share/zorvo/$name" "$prefix/share/zorvo/bases/$name" || fail "$name not copied for the window"
+    done
+    [ -z "$(ls -A "$window_dir")" ] || fail "the windowed game created files where it was started"
+fi
 echo "install_test: ok"
