@@ -59,31 +59,44 @@ int nearest_256(int colour) {
     return grey_distance < cube_distance ? grey : cube;
 }
 
+namespace {
+
+// The display's colour order is blue-green-red; ANSI's is red-green-blue.
+constexpr int ansi_order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The foreground parameters of `colour` in the direct and 256-colour modes.
+void append_rich_foreground(std::string& out, ColourMode mode, int colour) {
+    if (mode == ColourMode::Direct) {
+        const std::uint32_t rgb = palette[static_cast<std::size_t>(colour)];
+        out += "38;2;";
+        append_number(out, static_cast<int>(rgb >> 16 & 0xFF));
+        out += ';';
+        append_number(out, static_cast<int>(rgb >> 8 & 0xFF));
+        out += ';';
+        append_number(out, static_cast<int>(rgb & 0xFF));
+    } else {
+        out += "38;5;";
+        append_number(out, nearest_256(colour));
+    }
+}
+
+}  // namespace
+
 std::string colour_sequence(ColourMode mode, int colour) {
     colour &= 15;
     std::string out = "\x1b[0;";
     switch (mode) {
-        case ColourMode::Direct: {
-            const std::uint32_t rgb = palette[static_cast<std::size_t>(colour)];
-            out += "38;2;";
-            append_number(out, static_cast<int>(rgb >> 16 & 0xFF));
-            out += ';';
-            append_number(out, static_cast<int>(rgb >> 8 & 0xFF));
-            out += ';';
-            append_number(out, static_cast<int>(rgb & 0xFF));
+        case ColourMode::Direct:
+            append_rich_foreground(out, mode, colour);
             out += ";48;2;0;0;0m";
             break;
-        }
         case ColourMode::Colour256:
-            out += "38;5;";
-            append_number(out, nearest_256(colour));
+            append_rich_foreground(out, mode, colour);
             out += ";48;5;16m";
             break;
         case ColourMode::Ansi:
         case ColourMode::AnsiBold: {
-            // The display's colour order is blue-green-red; ANSI's is red-green-blue.
-            static constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-            const int base = ansi[colour & 7];
+            const int base = ansi_order[colour & 7];
             if (colour >= 8 && mode == ColourMode::AnsiBold) out += "1;";
             append_number(out, (colour >= 8 && mode == ColourMode::Ansi ? 90 : 30) + base);
             out += ";40m";
@@ -98,24 +111,13 @@ std::string pen_change(ColourMode mode, int from, int to) {
     if (from < 0) return colour_sequence(mode, to);
     std::string out = "\x1b[";
     switch (mode) {
-        case ColourMode::Direct: {
-            const std::uint32_t rgb = palette[static_cast<std::size_t>(to)];
-            out += "38;2;";
-            append_number(out, static_cast<int>(rgb >> 16 & 0xFF));
-            out += ';';
-            append_number(out, static_cast<int>(rgb >> 8 & 0xFF));
-            out += ';';
-            append_number(out, static_cast<int>(rgb & 0xFF));
-            break;
-        }
+        case ColourMode::Direct:
         case ColourMode::Colour256:
-            out += "38;5;";
-            append_number(out, nearest_256(to));
+            append_rich_foreground(out, mode, to);
             break;
         case ColourMode::Ansi:
         case ColourMode::AnsiBold: {
-            static constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-            const int base = ansi[to & 7];
+            const int base = ansi_order[to & 7];
             if (mode == ColourMode::AnsiBold) {
                 if (to >= 8 && from < 8) out += "1;";
                 if (to < 8 && from >= 8) out += "22;";
