@@ -27,6 +27,14 @@ constexpr int output_status = 74;
 #error "ZORVO_VERSION must be defined by the build"
 #endif
 
+// Flushes the screens printed so far; false, after a message, when they could not be written.
+bool flush_output() {
+    std::cout.flush();
+    if (std::cout) return true;
+    std::fprintf(stderr, "zorvo-replay: cannot write the output\n");
+    return false;
+}
+
 // A script is a regular file (or standard input): a directory cannot be read, a fifo may
 // never be written to, and a device such as /dev/zero never ends.
 bool open_script(const std::string& path, std::ifstream& file) {
@@ -112,11 +120,7 @@ int main(int argc, char** argv) {
         }
         backend.finish(services.display());
     } catch (const ScriptExhausted&) {
-        std::cout.flush();
-        if (!std::cout) {
-            std::fprintf(stderr, "zorvo-replay: cannot write the output\n");
-            return output_status;
-        }
+        if (!flush_output()) return output_status;
         std::fprintf(stderr, "replay: still waiting\n");
         return 0;
     } catch (const ScriptError& e) {
@@ -126,11 +130,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zorvo-replay: %s:%d: %s\n", script_path.c_str(), e.line, e.message.c_str());
         return output_status;
     }
-    std::cout.flush();
-    if (!std::cout) {
-        std::fprintf(stderr, "zorvo-replay: cannot write the output\n");
-        return output_status;
-    }
+    if (!flush_output()) return output_status;
     std::fprintf(stderr, "replay: ended with status %d\n", status);
     return status;
 }
