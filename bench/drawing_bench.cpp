@@ -16,8 +16,8 @@
 #ifdef ZORVO_BENCH_SDL
 #include <SDL.h>
 
-#include "screen/sdl/scaler.h"
-#include "screen/sdl/sdl_backend.h"
+#include "backends/sdl/scaler.h"
+#include "backends/sdl/sdl_backend.h"
 #endif
 
 namespace {

@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "backends/replay/harness.h"
 #include "bases/bases.h"
 #include "game/game.h"
 #include "game/screens.h"
 #include "game/state.h"
-#include "screen/cp866.h"
-#include "screen/replay/harness.h"
+#include "text/cp866.h"
 
 extern char** environ;
 
@@ -75,7 +75,7 @@ public:
                                                "Ответ В " + std::to_string(n), "Ответ Г " + std::to_string(n), "a"};
                 for (const std::string& f : fields) {
                     if (!base.empty()) base += "\r\n";
-                    base += *bases::encode_field(*screen::utf8_to_cp866(f));
+                    base += *bases::encode_field(*text::utf8_to_cp866(f));
                 }
             }
             write(dir_ / bases::base_path(round), base);

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "bases/bases.h"
-#include "bench/floor_read.h"
 #include "bases/reader.h"
 #include "bases/record_reader.h"
-#include "screen/cp866.h"
-#include "tools/qzb/check.h"
+#include "bench/floor_read.h"
+#include "qzb/check.h"
+#include "text/cp866.h"
 
 namespace fs = std::filesystem;
 
@@ -239,7 +239,7 @@ const std::vector<fs::path>& sample_bases() {
                 for (std::string& f : fields) {
                     std::string utf8;
                     std::getline(tabs, utf8, '\t');
-                    f = screen::utf8_to_cp866(utf8).value_or("?");
+                    f = text::utf8_to_cp866(utf8).value_or("?");
                 }
                 append(base, fields);
             }

@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "backends/replay/replay_backend.h"
+#include "backends/term/cell_art.h"
+#include "backends/term/painter.h"
 #include "bases/bases.h"
 #include "game/game.h"
-#include "screen/cp866.h"
-#include "screen/replay/replay_backend.h"
 #include "screen/services.h"
-#include "screen/term/cell_art.h"
-#include "screen/term/painter.h"
+#include "text/cp866.h"
 
 namespace fs = std::filesystem;
 namespace term = screen::term;
@@ -36,7 +36,7 @@ constexpr term::ColourMode mode = term::ColourMode::Colour256;
 
 std::size_t utf8_size(char32_t ch) {
     std::string s;
-    screen::append_utf8(s, ch);
+    text::append_utf8(s, ch);
     return s.size();
 }
 

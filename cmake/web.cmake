@@ -1,50 +1,17 @@
-# The web pages' build (make web, an Emscripten build tree of its own): the same libraries
-# as the native build, compiled to WebAssembly, and one program for both pages. The font
-# and the sample bases come from the native build named by ZORVO_HOST_BUILD, whose tools
-# made them; no library here needs zlib or libpng (the page saves screenshots itself).
-set(ZORVO_HOST_BUILD "" CACHE PATH "The native build that made the font and the sample bases")
-set(host_font ${ZORVO_HOST_BUILD}/screen/font_data.cpp)
-set(host_bases ${ZORVO_HOST_BUILD}/data/base1.qzb ${ZORVO_HOST_BUILD}/data/base2.qzb
-  ${ZORVO_HOST_BUILD}/data/base3.qzb)
-foreach(made ${host_font} ${host_bases})
+# The web pages' programs (make web, an Emscripten build tree of its own): the libraries are
+# the same as the native build's, declared once in their folders; this adds the programs and
+# the pages. The font and the sample bases come from the native build named by
+# ZORVO_HOST_BUILD, whose tools made them.
+foreach(made ${host_bases})
   if(NOT EXISTS ${made})
     message(FATAL_ERROR "${made} is missing: build the native targets first (make web does)")
   endif()
 endforeach()
 
-# Exceptions cross the waits (a back end may throw after a resumed wait); -fwasm-exceptions
-# does not go with ASYNCIFY, so they are Emscripten's JavaScript ones.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
-
-# The same sources as the native libraries, by folder: the screen library without the font
-# tool (a host program) and the PNG writer (libpng; the page saves its canvas itself).
-file(GLOB screen_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/screen/*.cpp)
-list(REMOVE_ITEM screen_sources ${PROJECT_SOURCE_DIR}/screen/font_embed.cpp ${PROJECT_SOURCE_DIR}/screen/png.cpp)
-zorvo_library(screen ${screen_sources} screen/web/web_backend.cpp ${host_font})
-file(GLOB bases_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bases/*.cpp)
-zorvo_library(bases ${bases_sources})
-
-file(GLOB game_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/game/*.cpp)
-list(REMOVE_ITEM game_sources ${PROJECT_SOURCE_DIR}/game/main.cpp)
-zorvo_library(game ${game_sources})
-target_link_libraries(game PUBLIC screen bases)
-
-file(GLOB editor_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/editor/*.cpp)
-list(REMOVE_ITEM editor_sources ${PROJECT_SOURCE_DIR}/editor/main.cpp)
-zorvo_library(editor ${editor_sources})
-target_link_libraries(editor PUBLIC screen bases game)
-
-file(GLOB qzb_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/qzb/*.cpp)
-list(REMOVE_ITEM qzb_sources ${PROJECT_SOURCE_DIR}/tools/qzb/main.cpp)
-zorvo_library(qzb_core ${qzb_sources})
-target_link_libraries(qzb_core PUBLIC bases screen)
-target_compile_definitions(qzb_core PRIVATE QZB_VERSION="${PROJECT_VERSION}")
-
 # One program a page: zorvo-web.js/.wasm (the game) and basedit-web.js/.wasm (the editor),
 # each with the sample bases inside; and qzb-web.js/.wasm, the base tool's checks, which a
 # page loads only when a file is loaded.
-set(web_library ${PROJECT_SOURCE_DIR}/screen/web/web_page.js)
+set(web_library ${PROJECT_SOURCE_DIR}/backends/web/web_page.js)
 set(web_waits zorvo_web_wait,zorvo_web_sleep,zorvo_web_save_bases)
 set(web_embedded)
 foreach(round 1 2 3)
@@ -53,12 +20,12 @@ foreach(round 1 2 3)
 endforeach()
 set(web_outputs)
 foreach(program zorvo basedit)
-  add_executable(${program}-web frontend/web_main.cpp)
+  add_executable(${program}-web web_main.cpp)
   if(program STREQUAL basedit)
-    target_link_libraries(${program}-web PRIVATE editor)
+    target_link_libraries(${program}-web PRIVATE editor backend_web)
     target_compile_definitions(${program}-web PRIVATE ZORVO_WEB_EDITOR=1)
   else()
-    target_link_libraries(${program}-web PRIVATE game)
+    target_link_libraries(${program}-web PRIVATE game backend_web)
   endif()
   zorvo_flags(${program}-web)
   target_link_options(${program}-web PRIVATE
@@ -72,7 +39,7 @@ foreach(program zorvo basedit)
   list(APPEND web_outputs ${program}-web)
 endforeach()
 
-add_executable(qzb-web frontend/web_qzb.cpp)
+add_executable(qzb-web web_qzb.cpp)
 target_link_libraries(qzb-web PRIVATE qzb_core)
 zorvo_flags(qzb-web)
 target_link_options(qzb-web PRIVATE --no-entry
@@ -82,21 +49,15 @@ target_link_options(qzb-web PRIVATE --no-entry
 set_target_properties(qzb-web PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/wasm)
 list(APPEND web_outputs qzb-web)
 
-# wasm32 has a 32-bit size_t: the 64-bit file offsets that index bytes already held in
-# memory (a std::string of the whole base) always fit, which -Wconversion reports one by one.
-foreach(target screen bases game editor qzb_core ${web_outputs})
-  target_compile_options(${target} PRIVATE -Wno-shorten-64-to-32)
-endforeach()
-
 # The pages: zorvo.html, basedit.html and index.html beside the program, and one
 # self-contained file per program in single/.
-set(page_sources ${PROJECT_SOURCE_DIR}/frontend/web/page.html ${PROJECT_SOURCE_DIR}/frontend/web/page.js
-  ${PROJECT_SOURCE_DIR}/frontend/web/page.css ${PROJECT_SOURCE_DIR}/frontend/web/index.html
-  ${PROJECT_SOURCE_DIR}/frontend/web/make_pages.py)
+set(page_sources ${CMAKE_CURRENT_SOURCE_DIR}/web/page.html ${CMAKE_CURRENT_SOURCE_DIR}/web/page.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/page.css ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/make_pages.py)
 add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/zorvo.html ${PROJECT_BINARY_DIR}/basedit.html ${PROJECT_BINARY_DIR}/index.html
     ${PROJECT_BINARY_DIR}/single/zorvo.html ${PROJECT_BINARY_DIR}/single/basedit.html
-  COMMAND python3 ${PROJECT_SOURCE_DIR}/frontend/web/make_pages.py ${PROJECT_SOURCE_DIR}/frontend/web
+  COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/web/make_pages.py ${CMAKE_CURRENT_SOURCE_DIR}/web
     ${PROJECT_BINARY_DIR}/wasm ${PROJECT_BINARY_DIR}
   DEPENDS ${web_outputs} ${page_sources}
   COMMENT "Making the pages"

@@ -5,6 +5,11 @@ function(zorvo_flags target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
+  # wasm32 has a 32-bit size_t: the 64-bit file offsets that index bytes already held in
+  # memory (a std::string of the whole base) always fit, which -Wconversion reports one by one.
+  if(EMSCRIPTEN)
+    target_compile_options(${target} PRIVATE -Wno-shorten-64-to-32)
+  endif()
   if(ZORVO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -4,10 +4,11 @@
 #include <string_view>
 
 #include "bases/bases.h"
+#include "board/answer_frame.h"
+#include "board/question_cells.h"
 #include "editor/screens.h"
 #include "editor/text.h"
 #include "editor/widgets.h"
-#include "game/board.h"
 #include "screen/keys.h"
 
 namespace editor {
@@ -24,8 +25,8 @@ constexpr std::array<std::u8string_view, 5> change_titles{
     u8"║            Измените вариант D                ║"};
 
 void draw_frame_and_labels(Services& s) {
-    game::draw_answer_frame(s);
-    game::print_answer_labels(s);
+    board::draw_answer_frame(s);
+    board::print_answer_labels(s);
     s.set_colour(9);
 }
 
@@ -42,16 +43,16 @@ void print_chosen_box(Services& s, int number) {
 // full: the board's fixed runs, and every cell a longer text covered.
 void show_question(Services& s, EditorState& e) {
     print_chosen_box(s, e.browsed_question);
-    for (int t = 0; t < game::question_texts; ++t) game::blank_question_text(s, t, e.browsed_cells[t]);
+    for (int t = 0; t < board::question_texts; ++t) board::blank_question_text(s, t, e.browsed_cells[t]);
     e.browsed_cells.clear();
     // With no round-1 question the texts stay empty.
     if (e.browsed_question <= e.loaded_count(1)) {
         const bases::Record& record = e.loaded[0][static_cast<std::size_t>(e.browsed_question - 1)];
         s.set_colour(15);
-        s.locate(game::question_row, game::question_column);
+        s.locate(board::question_row, board::question_column);
         e.browsed_cells.record(0, s.print_text(record.question()));
         for (int answer = 1; answer <= 4; ++answer) {
-            const auto& p = game::answer_position(answer);
+            const auto& p = board::answer_position(answer);
             s.locate(p.row, p.text_column);
             e.browsed_cells.record(answer, s.print_text(record.answer(answer)));
         }
@@ -137,15 +138,15 @@ Screen change_question(Services& s, EditorState& e) {
     s.clear_screen();
     draw_frame_and_labels(s);
     print_chosen_box(s, e.browsed_question);
-    for (std::size_t f = 0; f < record_fields.size(); ++f) {
-        const Field& field = record_fields[f];
+    for (std::size_t f = 0; f < board::record_fields.size(); ++f) {
+        const board::Field& field = board::record_fields[f];
         print_at(s, field.row, field.offset + 1, current.fields[f].substr(0, static_cast<std::size_t>(field.maximum)));
     }
 
     bases::Record changed;
-    for (std::size_t f = 0; f < record_fields.size(); ++f) {
+    for (std::size_t f = 0; f < board::record_fields.size(); ++f) {
         title_box(s, change_titles[f]);
-        auto typed = line_editor(s, record_fields[f], current.fields[f], EmptyWarning::AsNote);
+        auto typed = line_editor(s, board::record_fields[f], current.fields[f], EmptyWarning::AsNote);
         if (!typed) return Screen::ChangeQuestionStart;
         changed.fields[f] = std::move(*typed);
     }

@@ -6,9 +6,9 @@
 #include "editor/screens.h"
 #include "editor/text.h"
 #include "editor/widgets.h"
-#include "screen/cp866.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
+#include "text/cp866.h"
 
 namespace editor {
 
@@ -159,7 +159,7 @@ Screen editor_menu(Services& s, EditorState& e) {
     print_at(s, 18, 25, u8" ║+         Назад           ║");
     print_at(s, 19, 25, u8" ╚══════════════════════════╝");
     if (!e.menu_note.empty()) {
-        std::fprintf(stderr, "basedit: %s\n", screen::cp866_to_utf8(e.menu_note, screen::Controls::AsGlyphs).c_str());
+        std::fprintf(stderr, "basedit: %s\n", ::text::cp866_to_utf8(e.menu_note, ::text::Controls::AsGlyphs).c_str());
         s.set_colour(14);
         print_at(s, 22, 3, e.menu_note);
         s.set_colour(9);
@@ -186,7 +186,7 @@ Screen show_failure(Services& s, EditorState& e) {
     std::fprintf(stderr, "basedit: %s: %s", error.path.string().c_str(), message.c_str());
     if (!error.detail.empty()) std::fprintf(stderr, " (%s)", error.detail.c_str());
     if (!e.failure_note.empty() && e.failure_note != error.path.string())
-        std::fprintf(stderr, ": %s", screen::cp866_to_utf8(e.failure_note, screen::Controls::AsGlyphs).c_str());
+        std::fprintf(stderr, ": %s", ::text::cp866_to_utf8(e.failure_note, ::text::Controls::AsGlyphs).c_str());
     std::fprintf(stderr, "\n");
 
     for (int row = note_row - 1; row <= note_row + 1; ++row) print_at(s, row, 3, text::blanks(76));

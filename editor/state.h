@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bases/bases.h"
-#include "game/question_area.h"
+#include "board/question_cells.h"
 
 namespace editor {
 
@@ -40,7 +40,7 @@ struct EditorState {
 
     // The round-1 question the browser shows, from 1, and the cells its texts cover.
     int browsed_question = 1;
-    game::QuestionCells browsed_cells;
+    board::QuestionCells browsed_cells;
 
     // What Failure shows: the error and a short second line for the user (code page 866).
     std::optional<bases::Error> failure;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "bases/bases.h"
+#include "board/question_area.h"
 #include "editor/text.h"
-#include "game/question_area.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
 
@@ -102,14 +102,14 @@ void show_note(Services& s, const std::string& note) {
 
 constexpr std::u8string_view empty_field_warning = u8"Это поле не должно быть пустым !!!";
 
-std::string long_text_note(const Field& field, std::size_t length) {
+std::string long_text_note(const board::Field& field, std::size_t length) {
     return cp(u8"Текст длиннее поля: видны первые ") + std::to_string(field.maximum) + cp(u8" знаков из ") +
            std::to_string(length);
 }
 
 }  // namespace
 
-std::optional<std::string> line_editor(Services& s, const Field& field, std::string text, EmptyWarning warning) {
+std::optional<std::string> line_editor(Services& s, const board::Field& field, std::string text, EmptyWarning warning) {
     namespace keys = screen::keys;
     const auto maximum = static_cast<std::size_t>(field.maximum);
     if (!text.empty()) print_at(s, field.row, field.offset + 1, text.substr(0, maximum));
@@ -148,7 +148,7 @@ std::optional<std::string> line_editor(Services& s, const Field& field, std::str
             continue;  // not text, beyond the maximum, or no base could hold the text: ignored
         }
         if (text.empty() && warning == EmptyWarning::OverQuestion)
-            print_at(s, game::question_row, game::question_column, empty_field_warning);
+            print_at(s, board::question_row, board::question_column, empty_field_warning);
         if (text.empty() && warning == EmptyWarning::AsNote)
             update_note(cp(empty_field_warning));
         else if (text.size() > maximum)

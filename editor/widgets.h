@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/fields.h"
+#include "board/fields.h"
 #include "editor/state.h"
 #include "screen/services.h"
 
@@ -70,7 +70,7 @@ enum class EmptyWarning {
 // warning where `warning` says. The note row carries the editor's own notes: a text longer
 // than the field, and a text that ends in a blank after a double quote (which no base can
 // hold).
-std::optional<std::string> line_editor(Services& s, const Field& field, std::string text, EmptyWarning warning);
+std::optional<std::string> line_editor(Services& s, const board::Field& field, std::string text, EmptyWarning warning);
 
 // The row of the line editor's notes and of the failure messages: free on the wizard's
 // and on the change's screens.

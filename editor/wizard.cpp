@@ -4,10 +4,11 @@
 #include <string_view>
 
 #include "bases/bases.h"
+#include "board/answer_frame.h"
+#include "board/question_cells.h"
 #include "editor/screens.h"
 #include "editor/text.h"
 #include "editor/widgets.h"
-#include "game/board.h"
 
 namespace editor {
 
@@ -21,15 +22,15 @@ constexpr std::array<std::u8string_view, 5> field_titles{
 }  // namespace
 
 Screen add_question_wizard(Services& s, EditorState& e) {
-    game::draw_answer_frame(s);
-    game::print_answer_labels(s);
+    board::draw_answer_frame(s);
+    board::print_answer_labels(s);
     s.set_colour(9);
 
     // Nothing of an earlier run is carried over: every run starts with empty fields.
     bases::Record record;
-    for (std::size_t f = 0; f < record_fields.size(); ++f) {
+    for (std::size_t f = 0; f < board::record_fields.size(); ++f) {
         title_box(s, field_titles[f]);
-        auto typed = line_editor(s, record_fields[f], {}, EmptyWarning::OverQuestion);
+        auto typed = line_editor(s, board::record_fields[f], {}, EmptyWarning::OverQuestion);
         if (!typed) return Screen::EditorMenu;
         record.fields[f] = std::move(*typed);
     }

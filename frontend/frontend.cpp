@@ -11,8 +11,8 @@
 
 #include "frontend/bases_folder.h"
 
-#include "screen/sdl/sdl_backend.h"
-#include "screen/term/terminal.h"
+#include "backends/sdl/sdl_backend.h"
+#include "backends/term/terminal.h"
 
 #ifndef ZORVO_VERSION
 #error "ZORVO_VERSION must be defined by the build"

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "screen/cp866.h"
-#include "screen/web/web_backend.h"
-#include "screen/web/web_page.h"
+#include "backends/web/web_backend.h"
+#include "backends/web/web_page.h"
+#include "text/cp866.h"
 
 #if ZORVO_WEB_EDITOR
 #include "editor/editor.h"
@@ -30,7 +30,7 @@ extern "C" {
 // The code page 866 code of a typed character, or -1 where the code page lacks it.
 EMSCRIPTEN_KEEPALIVE int zorvo_web_cp866_of(int ch) {
     if (ch < 0) return -1;
-    const auto code = screen::unicode_to_cp866(static_cast<char32_t>(ch));
+    const auto code = text::unicode_to_cp866(static_cast<char32_t>(ch));
     return code ? *code : -1;
 }
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/qzb/check.h"
-#include "tools/qzb/cli.h"
-#include "tools/qzb/files.h"
+#include "qzb/check.h"
+#include "qzb/cli.h"
+#include "qzb/files.h"
 
 namespace {
 

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "board/answer_frame.h"
+#include "board/question_cells.h"
 #include "game/board.h"
 #include "game/lifeline_rules.h"
-#include "game/text.h"
 #include "game/screens.h"
+#include "game/text.h"
 
 namespace game {
 
@@ -22,7 +24,7 @@ screen::PrintCover answer_cells(const GameState& g, int n) {
     const screen::PrintCover& recorded = g.question_cells[n];
     const std::string& answer = g.current_question().answer(n);
     if (!recorded.empty() || answer.empty()) return recorded;
-    const AnswerPosition& at = answer_position(n);
+    const board::AnswerPosition& at = board::answer_position(n);
     return screen::print_cover(at.row, at.text_column, answer.size(), true);
 }
 
@@ -47,14 +49,14 @@ void show_answer(Services& s, const GameState& g, int n) {
 Screen run_fifty_fifty(Services& s, GameState& g) {
     s.set_colour(15);
     // Every answer goes, the 29 cells of its place and all a longer text covers.
-    for (int n = 1; n <= 4; ++n) blank_question_text(s, n, answer_cells(g, n));
+    for (int n = 1; n <= 4; ++n) board::blank_question_text(s, n, answer_cells(g, n));
     auto kept = fifty_fifty_keeps(answer_number(g.correct_letter), [&s] { return s.random_unit(); });
     // In the order A to D and with the labels printed again afterwards, so that where a
     // text too long for its place runs over a neighbour, the later one stands on top, as
     // next_question printed them.
     std::sort(kept.begin(), kept.end());
     for (int n : kept) show_answer(s, g, n);
-    print_answer_labels(s);
+    board::print_answer_labels(s);
     s.set_colour(15);
     if (!g.unlimited_lifelines) g.fifty_used = true;
     return Screen::QuestionWait;

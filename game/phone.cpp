@@ -5,8 +5,8 @@
 #include <string>
 
 #include "game/lifeline_rules.h"
-#include "game/text.h"
 #include "game/screens.h"
+#include "game/text.h"
 #include "screen/keys.h"
 
 namespace game {

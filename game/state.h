@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bases/bases.h"
-#include "game/question_area.h"
+#include "board/question_cells.h"
 #include "game/rules.h"
 
 namespace game {
@@ -53,7 +53,7 @@ struct GameState {
 
     // The cells the current question and its answers cover, as next_question printed
     // them, so that clear_question_area and the 50:50 can blank them all, however long.
-    QuestionCells question_cells;
+    board::QuestionCells question_cells;
 
     // Round of the question asked at `level` (1 to 3).
     int round() const { return rules::round_of_level(level); }

@@ -7,8 +7,8 @@
 #include <numbers>
 #include <vector>
 
-#include "screen/cp866.h"
 #include "screen/font.h"
+#include "text/cp866.h"
 
 namespace screen {
 namespace {
@@ -300,7 +300,7 @@ std::string Display::text_grid() const {
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= columns; ++c) {
             const Cell& cl = cell(r, c);
-            append_utf8(out, cl.used ? cp866_to_unicode(cl.ch) : U' ');
+            text::append_utf8(out, cl.used ? text::cp866_to_unicode(cl.ch) : U' ');
         }
         out += '\n';
     }

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "screen/cp866.h"
+#include "text/cp866.h"
 
 namespace screen::keys {
 
@@ -61,9 +61,9 @@ std::optional<std::string> from_name(std::string_view name) {
     }
     // A single character, given in UTF-8.
     std::size_t pos = 0;
-    auto ch = next_utf8(name, pos);
+    auto ch = text::next_utf8(name, pos);
     if (!ch || pos != name.size()) return std::nullopt;
-    auto code = unicode_to_cp866(*ch);
+    auto code = text::unicode_to_cp866(*ch);
     if (!code) return std::nullopt;
     return std::string(1, static_cast<char>(*code));
 }

@@ -5,15 +5,15 @@
 #include <string>
 #include <string_view>
 
-#include "screen/cp866.h"
 #include "screen/services.h"
+#include "text/cp866.h"
 
 namespace screen::text {
 
 // The code page 866 bytes of a UTF-8 text of the source. Every screen text exists in the
 // code page; one that does not is a fault of the program, not of its input.
 inline std::string cp(std::u8string_view utf8) {
-    auto converted = utf8_to_cp866(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+    auto converted = ::text::utf8_to_cp866(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
     if (!converted) throw std::logic_error("a screen text is missing from code page 866");
     return *converted;
 }

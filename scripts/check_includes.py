@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
-"""Checks the include graph of the project's own sources.
+"""Checks the include graph of the project's own sources against the layer table.
 
-- No cycle among the project's headers.
-- The display layer (the files directly in screen/) reaches no back end (screen/sdl,
-  screen/term, screen/replay, screen/web) and nothing of frontend/, through any chain of
-  the project's headers.
-- game/ and editor/ reach no back end either.
+The folder tree is the layer order. Each unit below is a folder (each back end a unit of its
+own) and lists the units its files may reach, through any chain of the project's includes,
+besides its own; every unit listed stands below it. Folders that are not units (tests/,
+bench/, fuzz/) may include anything. No headers may include each other in a cycle.
 
 usage: scripts/check_includes.py [SOURCE_DIR]   (default: the folder above this script)
 Exit status 0 when every rule holds, 1 with one line per broken rule otherwise.
@@ -14,18 +13,42 @@ import os
 import re
 import sys
 
-SOURCE_FOLDERS = ["screen", "bases", "game", "editor", "frontend", "tools", "tests", "bench", "fuzz"]
-BACK_ENDS = ["screen/sdl/", "screen/term/", "screen/replay/", "screen/web/"]
+# A unit includes only the units listed below it. Keep README.md's table the same.
+LAYERS = {
+    "text": [],
+    "screen": ["text"],
+    "bases": ["text"],
+    "board": ["screen", "text"],
+    "game": ["board", "bases", "screen", "text"],
+    "editor": ["board", "bases", "screen", "text"],
+    "qzb": ["board", "bases", "text"],
+    "backends/sdl": ["screen", "text"],
+    "backends/term": ["screen", "text"],
+    "backends/replay": ["screen", "text"],
+    "backends/web": ["screen", "text"],
+    "frontend": ["backends/sdl", "backends/term", "backends/replay", "backends/web",
+                 "game", "editor", "qzb", "board", "bases", "screen", "text"],
+}
+SOURCE_FOLDERS = ["text", "screen", "bases", "board", "game", "editor", "qzb", "backends", "frontend",
+                  "tests", "bench", "fuzz"]
 # Folders besides a file's own and the root that the build puts on the include path.
 EXTRA_INCLUDE_DIRS = ["tests/support"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+
+
+def unit_of(path):
+    """The unit a project file belongs to, or None for the folders the table leaves free."""
+    parts = path.split("/")
+    if len(parts) > 2 and "/".join(parts[:2]) in LAYERS:
+        return "/".join(parts[:2])
+    return parts[0] if parts[0] in LAYERS and len(parts) > 1 else None
 
 
 def sources(root):
     out = []
     for folder in SOURCE_FOLDERS:
         for base, dirs, files in os.walk(os.path.join(root, folder)):
-            dirs[:] = sorted(d for d in dirs if not d.startswith("build"))
+            dirs[:] = sorted(d for d in dirs if not d.startswith("build") and d != "node_modules")
             for name in sorted(files):
                 if name.endswith((".h", ".cpp")):
                     out.append(os.path.relpath(os.path.join(base, name), root).replace(os.sep, "/"))
@@ -100,34 +123,46 @@ def chain_to(graph, start, forbidden):
     return None
 
 
-def in_display_layer(f):
-    return f.startswith("screen/") and f.count("/") == 1
+def table_problems(layers):
+    """The table is an order: no unit stands below itself through the units it lists."""
+    out = []
+    for unit in layers:
+        seen, todo = set(), list(layers[unit])
+        while todo:
+            lower = todo.pop()
+            if lower == unit:
+                out.append(f"the layer table puts {unit}/ below itself")
+                break
+            if lower not in seen:
+                seen.add(lower)
+                todo += layers.get(lower, [])
+    return out
 
 
-def is_back_end(f):
-    return any(f.startswith(b) for b in BACK_ENDS)
-
-
-def problems(root):
+def problems(root, layers=None):
+    if layers is not None:
+        LAYERS.clear()
+        LAYERS.update(layers)
     files = sources(root)
     graph = include_graph(root, files)
     out = []
+    out += table_problems(LAYERS)
     cycle = header_cycle(graph)
     if cycle:
         out.append("headers include each other in a cycle: " + " -> ".join(cycle))
-    rules = [
-        ("the display layer", in_display_layer, lambda t: is_back_end(t) or t.startswith("frontend/"),
-         "a back end or the front end"),
-        ("the game", lambda f: f.startswith("game/"), is_back_end, "a back end"),
-        ("the editor", lambda f: f.startswith("editor/"), is_back_end, "a back end"),
-    ]
-    for layer, member, forbidden, what in rules:
-        for f in files:
-            if not member(f):
-                continue
-            chain = chain_to(graph, f, forbidden)
-            if chain:
-                out.append(f"{layer} reaches {what}: " + " -> ".join(chain))
+    for f in files:
+        unit = unit_of(f)
+        if unit is None:
+            continue
+        allowed = {unit, *LAYERS[unit]}
+
+        def forbidden(target):
+            reached = unit_of(target)
+            return reached is not None and reached not in allowed
+
+        chain = chain_to(graph, f, forbidden)
+        if chain:
+            out.append(f"{unit}/ reaches {unit_of(chain[-1])}/, which is not below it: " + " -> ".join(chain))
     return out
 
 

@@ -187,7 +187,7 @@
     this.finished = new Promise(function (resolve) { self.finish = resolve; });
   }
 
-  // The page object the program calls (screen/web/web_page.js).
+  // The page object the program calls (backends/web/web_page.js).
   Run.prototype.host = function () {
     var self = this;
     return {

@@ -20,7 +20,7 @@
 
 #include "bases/bases.h"
 #include "editor_support.h"
-#include "screen/cp866.h"
+#include "text/cp866.h"
 
 namespace editor_testing {
 namespace {
@@ -92,7 +92,7 @@ void expect_outcome(const EditorRun& run, const Outcome& o) {
         for (int i = 0; i < 3; ++i) {
             const std::string expected =
                 captions[i] + (" " + std::to_string(o.counts[static_cast<std::size_t>(i)]) + " ");
-            EXPECT_EQ(cells(g, 7 + i, 19, static_cast<int>(screen::utf8_to_cp866(expected)->size())), expected);
+            EXPECT_EQ(cells(g, 7 + i, 19, static_cast<int>(text::utf8_to_cp866(expected)->size())), expected);
         }
         EXPECT_EQ(cells(g, 20, 26, 28), "║+         Далее           ║");
     } else {
@@ -175,7 +175,7 @@ std::vector<Case> cases() {
     content("ctrl_z_inside_a_record",
             [] {
                 std::string b = round_base_bytes(10, 1);
-                return b.insert(b.find(*screen::utf8_to_cp866("Ответ 8 B")), 1, '\x1a');
+                return b.insert(b.find(*text::utf8_to_cp866("Ответ 8 B")), 1, '\x1a');
             },
             false);
     content("empty_line_after_the_last_record", [] { return round_base_bytes(10, 1) + "\r\n\r\n"; }, false);

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "editor_support.h"
-#include "screen/cp866.h"
+#include "text/cp866.h"
 
 namespace editor_testing {
 namespace {

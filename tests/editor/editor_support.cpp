@@ -4,9 +4,9 @@
 
 #include <sstream>
 
+#include "backends/replay/replay_backend.h"
 #include "editor/editor.h"
-#include "screen/cp866.h"
-#include "screen/replay/replay_backend.h"
+#include "text/cp866.h"
 
 namespace editor_testing {
 

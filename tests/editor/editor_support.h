@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/replay/harness.h"
 #include "bases/bases.h"
 #include "grid.h"
-#include "screen/replay/harness.h"
 #include "support.h"
 
 namespace editor_testing {

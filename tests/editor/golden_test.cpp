@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "backends/replay/replay_backend.h"
+#include "board/answer_frame.h"
 #include "editor_support.h"
-#include "game/board.h"
-#include "screen/replay/replay_backend.h"
 
 namespace editor_testing {
 namespace {
@@ -54,7 +54,7 @@ std::vector<std::uint8_t> frame_alone() {
     std::ostringstream out;
     screen::replay::ReplayBackend backend({}, out);
     screen::Services s(backend);
-    game::draw_answer_frame(s);
+    board::draw_answer_frame(s);
     return {s.display().frame(), s.display().frame() + screen::width * screen::height};
 }
 

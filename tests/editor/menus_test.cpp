@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "editor_support.h"
-#include "screen/cp866.h"
+#include "text/cp866.h"
 
 namespace editor_testing {
 namespace {
@@ -105,7 +105,7 @@ TEST_P(LoadingCounts, StandInTheBox) {
                                                   {"Загружено вопросов третьего раунда: ", c.shown3}};
     for (int i = 0; i < 3; ++i) {
         const std::string expected = lines[i].first + (" " + std::to_string(lines[i].second) + " ");
-        const int length = static_cast<int>(screen::utf8_to_cp866(expected)->size());
+        const int length = static_cast<int>(text::utf8_to_cp866(expected)->size());
         EXPECT_EQ(cells(run.last, 7 + i, 19, length), expected);
         EXPECT_EQ(cells(run.last, 7 + i, 17, 1), "║");
         EXPECT_EQ(cells(run.last, 7 + i, 64, 1), "║");

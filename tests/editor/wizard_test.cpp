@@ -8,7 +8,7 @@
 
 #include "editor_support.h"
 #include "game/game.h"
-#include "screen/cp866.h"
+#include "text/cp866.h"
 
 namespace editor_testing {
 namespace {
@@ -144,7 +144,7 @@ TEST_P(TypedTexts, ReadBackExactly) {
     EXPECT_EQ(trimmed(run.last, 5), "                ║                 Редактор баз                 ║");
     const auto records = load(1);
     ASSERT_EQ(records.size(), 5u);
-    EXPECT_EQ(screen::cp866_to_utf8(records[4].question(), screen::Controls::AsGlyphs), c.stored);
+    EXPECT_EQ(text::cp866_to_utf8(records[4].question(), text::Controls::AsGlyphs), c.stored);
     Fields expected = plain;
     expected[0] = c.stored;
     EXPECT_EQ(records[4], record(expected));
@@ -386,7 +386,7 @@ TEST_P(RoundTrip, TheGameAsksWhatWasTyped) {
     ASSERT_EQ(screens.size(), 1u);
     const Grid& g = screens[0];
     auto shown = [&](int row, int column, const std::string& text) {
-        return cells(g, row, column, static_cast<int>(screen::utf8_to_cp866(text)->size()) + 1) == text + " ";
+        return cells(g, row, column, static_cast<int>(text::utf8_to_cp866(text)->size()) + 1) == text + " ";
     };
     EXPECT_TRUE(shown(3, 1, "Ваш уровень:  " + std::to_string(5 * (round - 1))));
     EXPECT_TRUE(shown(35, 3, typed[0])) << trimmed(g, 35);

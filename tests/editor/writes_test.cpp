@@ -10,7 +10,7 @@
 
 #include "bases/files.h"
 #include "editor_support.h"
-#include "tools/qzb/cli.h"
+#include "qzb/cli.h"
 #include "writers.h"
 
 namespace editor_testing {

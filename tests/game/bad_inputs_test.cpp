@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "backends/replay/harness.h"
 #include "bases/bases.h"
 #include "game/game.h"
-#include "screen/cp866.h"
-#include "screen/replay/harness.h"
 #include "grid.h"
 #include "support.h"
+#include "text/cp866.h"
 
 namespace {
 
@@ -210,7 +210,7 @@ std::vector<Case> cases() {
     content("ctrl_z_inside_a_record",
             [] {
                 std::string b = round_base_bytes(10, 1);
-                return b.insert(b.find(*screen::utf8_to_cp866("Ответ 8 B")), 1, '\x1a');
+                return b.insert(b.find(*text::utf8_to_cp866("Ответ 8 B")), 1, '\x1a');
             },
             Ends::LoadError);
     content("empty_line_after_the_last_record", [] { return round_base_bytes(10, 1) + "\r\n\r\n"; }, Ends::LoadError);

@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/replay/harness.h"
+#include "board/answer_frame.h"
+#include "board/question_area.h"
 #include "game/screens.h"
 #include "game_support.h"
-#include "screen/cp866.h"
-#include "screen/replay/harness.h"
+#include "text/cp866.h"
 
 namespace {
 
 using namespace game;
+using namespace board;
 using namespace game_testing;
 
 TEST(Board, AnswerFrameIsTheThirtyEightLinesOnly) {
@@ -67,7 +70,7 @@ Cleared show_and_clear(const std::vector<std::string>& fields) {
     Cleared out;
     GameState g;
     bases::Record record;
-    for (std::size_t i = 0; i < 6; ++i) record.fields[i] = *screen::utf8_to_cp866(fields[i]);
+    for (std::size_t i = 0; i < 6; ++i) record.fields[i] = *text::utf8_to_cp866(fields[i]);
     g.questions[0] = std::vector<bases::Record>(6, record);
     g.loaded_count = {6, 6, 6};
     screen::replay::run_script(

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/replay/harness.h"
 #include "game/screens.h"
 #include "game/state.h"
-#include "screen/replay/harness.h"
 #include "grid.h"
 #include "support.h"
 

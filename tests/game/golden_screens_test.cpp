@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "backends/replay/harness.h"
 #include "game/game.h"
 #include "game_support.h"
-#include "screen/replay/harness.h"
 #include "support.h"
 
 namespace {

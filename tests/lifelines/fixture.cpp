@@ -2,19 +2,19 @@
 
 #include <stdexcept>
 
-#include "screen/cp866.h"
+#include "text/cp866.h"
 
 namespace lifelines_test {
 
 int length_of(std::string_view utf8) {
     int n = 0;
     for (std::size_t pos = 0; pos < utf8.size(); ++n)
-        if (!screen::next_utf8(utf8, pos)) throw std::runtime_error("not UTF-8");
+        if (!text::next_utf8(utf8, pos)) throw std::runtime_error("not UTF-8");
     return n;
 }
 
 std::string cp(std::string_view utf8) {
-    auto bytes = screen::utf8_to_cp866(utf8);
+    auto bytes = text::utf8_to_cp866(utf8);
     if (!bytes) throw std::runtime_error("not code page 866: " + std::string(utf8));
     return *bytes;
 }

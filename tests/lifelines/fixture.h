@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/replay/harness.h"
 #include "game/screens.h"
 #include "game/state.h"
 #include "grid.h"
-#include "screen/replay/harness.h"
 
 namespace lifelines_test {
 

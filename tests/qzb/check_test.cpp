@@ -1,4 +1,4 @@
-#include "tools/qzb/check.h"
+#include "qzb/check.h"
 
 #include <gtest/gtest.h>
 

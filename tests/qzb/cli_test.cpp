@@ -1,4 +1,4 @@
-#include "tools/qzb/cli.h"
+#include "qzb/cli.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

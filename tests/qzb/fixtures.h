@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "bases/bases.h"
-#include "tools/qzb/formats.h"
-#include "tests/bases/placed_properties.h"
-#include "tools/qzb/text.h"
+#include "qzb/formats.h"
+#include "qzb/text.h"
 #include "support.h"
+#include "tests/bases/placed_properties.h"
 
 namespace qzb_test {
 

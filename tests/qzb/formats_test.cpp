@@ -1,4 +1,4 @@
-#include "tools/qzb/formats.h"
+#include "qzb/formats.h"
 
 #include <gtest/gtest.h>
 

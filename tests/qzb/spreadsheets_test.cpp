@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "fixtures.h"
-#include "tools/qzb/cli.h"
+#include "qzb/cli.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/cp866.h"
 #include "support.h"
+#include "text/cp866.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::string row_text(const Display& d, int row) {
     return grid.substr(start, grid.find('\n', start) - start);
 }
 
-std::string cp(std::string_view utf8) { return *screen::utf8_to_cp866(utf8); }
+std::string cp(std::string_view utf8) { return *text::utf8_to_cp866(utf8); }
 
 struct PrintCase {
     const char* name;

@@ -5,11 +5,11 @@
 #include <set>
 #include <sstream>
 
-#include "screen/cp866.h"
+#include "backends/replay/harness.h"
+#include "backends/replay/replay_backend.h"
 #include "screen/keys.h"
 #include "screen/random.h"
-#include "screen/replay/harness.h"
-#include "screen/replay/replay_backend.h"
+#include "text/cp866.h"
 
 namespace {
 
@@ -30,33 +30,33 @@ TEST(Keys, NamesOfTheReplayScript) {
 TEST(CodePage, RoundTripsEveryPrintableCode) {
     for (int code = 32; code < 256; ++code) {
         std::string one(1, static_cast<char>(code));
-        EXPECT_EQ(screen::utf8_to_cp866(screen::cp866_to_utf8(one, screen::Controls::AsGlyphs)), one) << code;
+        EXPECT_EQ(text::utf8_to_cp866(text::cp866_to_utf8(one, text::Controls::AsGlyphs)), one) << code;
     }
-    EXPECT_EQ(screen::cp866_to_utf8("\xF2\xFC\xF0\xF1", screen::Controls::AsGlyphs), "Є№Ёё");
-    EXPECT_FALSE(screen::utf8_to_cp866("\xE2\x82\xAC"));  // €
-    EXPECT_FALSE(screen::utf8_to_cp866("\xD0"));          // cut short
+    EXPECT_EQ(text::cp866_to_utf8("\xF2\xFC\xF0\xF1", text::Controls::AsGlyphs), "Є№Ёё");
+    EXPECT_FALSE(text::utf8_to_cp866("\xE2\x82\xAC"));  // €
+    EXPECT_FALSE(text::utf8_to_cp866("\xD0"));          // cut short
 }
 
 // Control codes as the font draws them (the screen) or as themselves (text as data); the two
 // differ in nothing else, and data survives a trip through UTF-8 code for code.
 TEST(CodePage, ControlCodesAsGlyphsOrAsCodes) {
-    using screen::Controls;
+    using text::Controls;
     const std::string controls("\x00\x04\x09\x0A\x0D\x10\x1A\x7F", 8);
-    EXPECT_EQ(screen::cp866_to_utf8(controls, Controls::AsGlyphs), " ♦○◙♪►→⌂");
-    EXPECT_EQ(screen::cp866_to_utf8(controls, Controls::AsCodes), controls);
+    EXPECT_EQ(text::cp866_to_utf8(controls, Controls::AsGlyphs), " ♦○◙♪►→⌂");
+    EXPECT_EQ(text::cp866_to_utf8(controls, Controls::AsCodes), controls);
     for (int code = 0; code < 256; ++code) {
         const auto c = static_cast<std::uint8_t>(code);
         const bool control = code < 32 || code == 127;
-        const char32_t as_code = screen::cp866_to_unicode(c, Controls::AsCodes);
-        EXPECT_EQ(as_code, control ? char32_t(code) : screen::cp866_to_unicode(c, Controls::AsGlyphs)) << code;
-        EXPECT_EQ(screen::unicode_to_cp866(as_code, Controls::AsCodes), c) << code;
-        const char32_t glyph = screen::cp866_to_unicode(c, Controls::AsGlyphs);
+        const char32_t as_code = text::cp866_to_unicode(c, Controls::AsCodes);
+        EXPECT_EQ(as_code, control ? char32_t(code) : text::cp866_to_unicode(c, Controls::AsGlyphs)) << code;
+        EXPECT_EQ(text::unicode_to_cp866(as_code, Controls::AsCodes), c) << code;
+        const char32_t glyph = text::cp866_to_unicode(c, Controls::AsGlyphs);
         // A symbol of a control code is no character of the code page as data.
         if (control && code != 0) {
-            EXPECT_EQ(screen::unicode_to_cp866(glyph, Controls::AsCodes), std::nullopt) << code;
+            EXPECT_EQ(text::unicode_to_cp866(glyph, Controls::AsCodes), std::nullopt) << code;
         }
         if (code != 0) {
-            EXPECT_EQ(screen::unicode_to_cp866(glyph, Controls::AsGlyphs), c) << code;
+            EXPECT_EQ(text::unicode_to_cp866(glyph, Controls::AsGlyphs), c) << code;
         }
     }
 }

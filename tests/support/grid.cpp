@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "screen/cp866.h"
+#include "text/cp866.h"
 
 namespace testing_support {
 namespace {
@@ -11,7 +11,7 @@ std::u32string decode(std::string_view utf8) {
     std::u32string out;
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        auto ch = screen::next_utf8(utf8, pos);
+        auto ch = text::next_utf8(utf8, pos);
         if (!ch) throw std::runtime_error("grid is not UTF-8");
         out += *ch;
     }
@@ -20,7 +20,7 @@ std::u32string decode(std::string_view utf8) {
 
 std::string encode(std::u32string_view text) {
     std::string out;
-    for (char32_t ch : text) screen::append_utf8(out, ch);
+    for (char32_t ch : text) text::append_utf8(out, ch);
     return out;
 }
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <sstream>
 
-#include "screen/cp866.h"
+#include "text/cp866.h"
 
 namespace testing_support {
 
@@ -43,7 +43,7 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 std::string cp866(std::string_view utf8) {
-    auto text = screen::utf8_to_cp866(utf8);
+    auto text = text::utf8_to_cp866(utf8);
     if (!text) throw std::runtime_error("not code page 866: " + std::string(utf8));
     return *text;
 }

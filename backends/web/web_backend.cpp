@@ -1,0 +1,81 @@
+#include "backends/web/web_backend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "backends/web/web_page.h"
+#include "screen/display.h"
+#include "screen/keys.h"
+
+namespace screen::web {
+
+std::string key_text_of_code(int code) {
+    if (code >= 0 && code <= 255) return std::string(1, static_cast<char>(code));
+    if (code >= 256 && code <= 511) return keys::extended(static_cast<unsigned char>(code - 256));
+    return {};
+}
+
+WebBackend::WebBackend() { virtual_clock_ = zorvo_web_clock_start(&clock_start_) != 0; }
+
+void WebBackend::present(const Display& display) {
+    if (shown_ && display.generation() == shown_generation_) return;
+    zorvo_web_present(display.frame());
+    shown_generation_ = display.generation();
+    shown_ = true;
+}
+
+double WebBackend::monotonic() { return virtual_clock_ ? now_ : zorvo_web_now_ms() / 1000.0; }
+
+double WebBackend::clock_seconds() {
+    if (virtual_clock_) return std::fmod(clock_start_ + now_, 86400.0);
+    return zorvo_web_local_seconds();
+}
+
+void WebBackend::sleep_until(double deadline) {
+    zorvo_web_save_bases();
+    if (virtual_clock_) {
+        now_ = std::max(now_, deadline);
+        return;
+    }
+    const double ms = (deadline - monotonic()) * 1000.0;
+    if (ms > 0) zorvo_web_sleep(ms);
+}
+
+KeyPress WebBackend::get_key(double deadline) {
+    // What the program wrote reaches the page's storage before it waits again.
+    zorvo_web_save_bases();
+    while (true) {
+        double seconds = 0;
+        int position = -1;
+        const int event = zorvo_web_take_event(&seconds, &position);
+        if (event == zorvo_web_wait_event) {
+            // Only the virtual clock takes the page's waits; real time passes by itself.
+            if (virtual_clock_) resume_at_ = std::max(resume_at_, now_) + seconds;
+            continue;
+        }
+        if (event >= 0) {
+            std::string key = key_text_of_code(event);
+            if (key.empty()) continue;
+            if (position < 0 || position > 127) return {std::move(key), std::nullopt};
+            return {std::move(key), static_cast<char>(position)};
+        }
+        if (virtual_clock_) {
+            // As zorvo-replay reads its script: with the allowed time used up, even a look
+            // that would not wait takes the page's next event first, so a poll between
+            // pauses sees the keys in the order they were queued and the clock stands still.
+            if (now_ >= resume_at_) {
+                zorvo_web_wait(-1);
+                continue;
+            }
+            if (deadline <= now_) return {};
+            now_ = std::min(deadline, resume_at_);
+            if (now_ >= deadline) return {};
+            continue;
+        }
+        const double now = monotonic();
+        if (deadline <= now) return {};
+        zorvo_web_wait(std::isinf(deadline) ? -1 : (deadline - now) * 1000.0);
+    }
+}
+
+}  // namespace screen::web

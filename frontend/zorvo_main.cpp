@@ -1,0 +1,6 @@
+#include "frontend/frontend.h"
+#include "game/game.h"
+
+int main(int argc, char** argv) {
+    return frontend::run_interactive({"zorvo", "О, звездоловка!", "the win-a-million quiz game"}, argc, argv, game::run);
+}

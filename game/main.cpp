@@ -1,6 +1,0 @@
-#include "game/game.h"
-#include "frontend/frontend.h"
-
-int main(int argc, char** argv) {
-    return frontend::run_interactive({"zorvo", "О, звездоловка!", "the win-a-million quiz game"}, argc, argv, game::run);
-}

@@ -1,0 +1,559 @@
+#include "qzb/check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "qzb/text.h"
+
+namespace qzb {
+namespace {
+
+bool is_letter(std::string_view text) { return text == "a" || text == "b" || text == "c" || text == "d"; }
+
+// A text for a message: UTF-8 between double quotes, control codes as \t, \r, \n or \xNN, cut
+// after 40 characters.
+std::string shown(std::string_view cp866) {
+    constexpr std::size_t most = 40;
+    if (cp866.size() <= most) return "\"" + readable(cp866) + "\"";
+    return "\"" + readable(cp866.substr(0, most)) + "…\"";
+}
+
+using bases::Ending;
+using bases::PlacedField;
+using bases::PlacedRecord;
+
+// A 64-bit FNV-1a hash of a question key.
+std::uint64_t key_hash(const std::u32string& key) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (char32_t ch : key) h = (h ^ ch) * 1099511628211ull;
+    return h;
+}
+
+// Which programs meet a damage that begins at record `n`: each reads no further than its
+// capacity for the round. Nothing when neither does.
+std::optional<std::string> who_stops(std::uint64_t n, std::optional<int> round) {
+    const char* const stop = " on this base with \"Input past end of file\"";
+    if (!round) return std::string("the game and the editor stop") + stop;
+    const std::size_t game = bases::game_capacities.of(*round);
+    const std::size_t editor = bases::editor_capacities.of(*round);
+    if (n <= game) return std::string("the game and the editor stop") + stop;
+    if (n <= editor)
+        return std::string("the editor stops") + stop + " (the game reads only " + std::to_string(game) + " records)";
+    return std::nullopt;
+}
+
+class Checker {
+public:
+    Checker(bases::RecordReader& reader, const std::string& name, std::optional<int> round, SeenQuestions* seen,
+            const std::function<void(const Finding&)>& report)
+        : reader_(reader), round_(round), seen_(seen ? *seen : own_seen_), report_(report) {
+        seen_.begin_base(name);
+    }
+
+    std::uint64_t run() {
+        // Each record is checked with the next one's question at hand, which tells a shift.
+        PlacedRecord at, next;
+        bool have = reader_.next(at);
+        while (have) {
+            const bool more = reader_.next(next);
+            const std::string* next_question = more ? &next.fields[0].text : unfinished_question();
+            visit(at, next_question);
+            std::swap(at, next);
+            have = more;
+        }
+        if (reader_.read_error() != 0) return count_;
+        flush_shifted();
+        if (auto damage = damage_finding(reader_, count_, round_)) report_(*damage);
+        check_ctrl_z();
+        check_counts();
+        return count_;
+    }
+
+private:
+    void add(Check check, Severity severity, std::uint64_t record, const PlacedField& field, std::string message) {
+        report_(Finding{check, severity, record, field.offset, field.line, std::move(message)});
+    }
+
+    const std::string* unfinished_question() const {
+        const auto& u = reader_.unfinished();
+        return u && !u->fields.empty() ? &u->fields[0].text : nullptr;
+    }
+
+    // +1 where a record holds one field too many before its letter (a text split by a comma),
+    // -1 where it lacks one (two lines joined into one text), 0 where it looks in line.
+    static int shift(const PlacedRecord& r, const std::string* next_question) {
+        if (is_letter(r.fields[5].text)) return 0;
+        if (next_question && is_letter(*next_question)) return 1;
+        if (is_letter(r.fields[4].text)) return -1;
+        return 0;
+    }
+
+    // The records after the first shifted one are shifted as well; what their fields show then
+    // follows from the shift, so only the first is checked and the rest counted.
+    void visit(PlacedRecord& r, const std::string* next_question) {
+        ++count_;
+        count_record(r);
+        const int s = shift(r, next_question);
+        if (shifted_ && s == shifted_shift_) {
+            ++followers_;
+            return;
+        }
+        flush_shifted();
+        if (s == 0) {
+            check_record(r, s, 0);
+            return;
+        }
+        std::swap(shifted_record_, r);
+        shifted_ = true;
+        shifted_shift_ = s;
+        followers_ = 0;
+    }
+
+    void flush_shifted() {
+        if (!shifted_) return;
+        shifted_ = false;
+        check_record(shifted_record_, shifted_shift_, followers_);
+    }
+
+    // What is counted over every record, shifted or not.
+    void count_record(const PlacedRecord& r) {
+        const std::string& letter = r.fields[5].text;
+        if (is_letter(letter)) {
+            ++letters_[letter[0] - 'a'];
+            if (auto extreme = right_number_is_extreme(r.record())) {
+                ++numeric_;
+                if (*extreme) ++extreme_;
+            }
+        }
+        const std::uint64_t first_unread = round_ ? bases::game_capacities.of(*round_) + 1 : bases::game_capacities.of(1) + 1;
+        if (count_ == first_unread) {
+            first_unread_offset_ = r.fields[0].offset;
+            first_unread_line_ = r.fields[0].line;
+        }
+    }
+
+    void check_shift(const PlacedRecord& r, int s) {
+        if (s == 0) return;
+        std::string cause;
+        for (const PlacedField& f : r.fields) {
+            if (s > 0 && !f.quoted && f.ending == Ending::Comma) {
+                cause = ": line " + std::to_string(f.line) +
+                        " holds a comma outside double quotes, which splits its text in two (write that text "
+                        "between double quotes)";
+                break;
+            }
+            if (s < 0 && f.quoted && f.text.find_first_of("\r\n") != std::string::npos) {
+                cause = ": the double quote at line " + std::to_string(f.line) +
+                        " opens a text that runs over several lines";
+                break;
+            }
+            if (s < 0 && f.dropped_lf) {
+                cause = ": line " + std::to_string(f.line) + " ends with a line feed alone, which joins the next line to it";
+                break;
+            }
+        }
+        std::string message = s > 0 ? "the fields look shifted by one from here on (one field too many)"
+                                    : "the fields look shifted by one from here on (one field too few)";
+        add(Check::CommaSplit, Severity::Warning, r.number, r.fields[0], message + cause);
+    }
+
+    void check_text(const PlacedRecord& r, std::size_t f) {
+        const PlacedField& field = r.fields[f];
+        const std::string& text = field.text;
+        const std::uint64_t n = r.number;
+        const std::string name = field_name(f);
+        if (text.empty()) add(Check::EmptyText, Severity::Warning, n, field, "the " + name + " is empty");
+        if (text.size() > editor_limits[f]) {
+            add(Check::TooLong, Severity::Warning, n, field,
+                "the " + name + " is " + std::to_string(text.size()) + " characters long: the editor takes at most " +
+                    std::to_string(editor_limits[f]) + " (and the board makes room for " + std::to_string(board_clears[f]) +
+                    ")");
+        } else if (text.size() > board_clears[f]) {
+            add(Check::BoardClear, Severity::Warning, n, field,
+                "the " + name + " is " + std::to_string(text.size()) + " characters long: the board makes room for " +
+                    std::to_string(board_clears[f]) + " (the cells it blanks for the next question)");
+        }
+        for (std::size_t c = 0; c < text.size(); ++c) {
+            auto code = static_cast<unsigned char>(text[c]);
+            if (code < 32 || code == 127) {
+                add(Check::ControlChar, Severity::Warning, n, field,
+                    "the " + name + " holds " + describe_char(code) + " at column " + std::to_string(c + 1) +
+                        ", which the board does not show as text");
+                break;
+            }
+        }
+        check_latin(n, field, name);
+    }
+
+    void check_latin(std::uint64_t n, const PlacedField& field, const std::string& name) {
+        // Most texts hold no Latin letter at all.
+        if (std::none_of(field.text.begin(), field.text.end(), [](char c) { return is_latin_letter(static_cast<unsigned char>(c)); }))
+            return;
+        std::u32string text;
+        for (char c : field.text) text.push_back(cp866_char(static_cast<unsigned char>(c)));
+        auto letter = [](char32_t ch) { return is_cyrillic_letter(ch) || is_latin_letter(ch); };
+        for (std::size_t start = 0; start < text.size();) {
+            if (!letter(text[start])) {
+                ++start;
+                continue;
+            }
+            std::size_t end = start;
+            bool cyrillic = false;
+            std::vector<std::size_t> latin;
+            for (; end < text.size() && letter(text[end]); ++end) {
+                if (is_cyrillic_letter(text[end])) cyrillic = true;
+                else latin.push_back(end);
+            }
+            if (cyrillic && !latin.empty()) {
+                char32_t first = text[latin[0]];
+                std::string message = "the " + name + " has a Latin \"" + to_utf8(std::u32string(1, first)) +
+                                      "\" at column " + std::to_string(latin[0] + 1) + " inside the Cyrillic word \"" +
+                                      to_utf8(text.substr(start, end - start)) + "\"";
+                if (char32_t like = cyrillic_look_alike(first))
+                    message += " (it looks like the Cyrillic \"" + to_utf8(std::u32string(1, like)) + "\")";
+                if (latin.size() > 1) message += "; " + std::to_string(latin.size() - 1) + " more Latin letters in it";
+                add(Check::LatinLookAlike, Severity::Warning, n, field, message);
+            }
+            start = end;
+        }
+    }
+
+    // Where an earlier question stands, for a message: in this base or another.
+    std::string where(const SeenQuestions::Where& w) const {
+        std::string place = "record " + std::to_string(w.record) + " (line " + std::to_string(w.line) + ")";
+        return w.base == seen_.current() ? place : seen_.name(w.base) + " " + place;
+    }
+
+    void check_duplicates(const PlacedRecord& r) {
+        const PlacedField& question = r.fields[0];
+        std::u32string key = question_key(question.text);
+        if (key.empty()) return;
+        const SeenQuestions::Where here{seen_.current(), r.number, question.line};
+        if (auto same = seen_.same_or_add(key_hash(key), here)) {
+            add(Check::Duplicate, Severity::Warning, r.number, question, "the same question as " + where(*same));
+            return;
+        }
+        if (auto near = seen_.near_or_add(word_stems(question.text), here)) {
+            add(Check::NearDuplicate, Severity::Warning, r.number, question,
+                "much the same question as " + where(near->where) + ": they share " + std::to_string(near->shared) +
+                    " of their " + std::to_string(near->together) + " words (case, ё/е, word order and endings aside)");
+        }
+    }
+
+    // `followers`: how many records after this one are shifted with it.
+    void check_record(const PlacedRecord& r, int s, std::uint64_t followers) {
+        const std::uint64_t n = r.number;
+        check_shift(r, s);
+        for (std::size_t f = 0; f < 5; ++f) check_text(r, f);
+        for (std::size_t f = 0; f < 6; ++f) {
+            const PlacedField& field = r.fields[f];
+            if (const auto& lf = field.dropped_lf) {
+                report_(Finding{Check::JoinedLines, Severity::Warning, n, *lf, field.line,
+                                "line " + std::to_string(field.line) +
+                                    " ends with a line feed alone (no carriage return): the programs drop it and join "
+                                    "the next line to the " + field_name(f)});
+            }
+        }
+
+        const PlacedField& letter = r.fields[5];
+        if (!is_letter(letter.text)) {
+            std::string hint;
+            if (letter.text.size() == 1 && letter.text[0] >= 'A' && letter.text[0] <= 'D') hint = " (in lower case)";
+            std::string message = "the correct letter is " +
+                                  (letter.text.empty() ? std::string("empty") : shown(letter.text)) +
+                                  ": it must be a, b, c or d" + hint +
+                                  ", or the game never accepts an answer to this question";
+            if (followers > 0) {
+                message += "; so it is in " + std::string(followers == 1 ? "record " : "records ") +
+                           std::to_string(n + 1) + (followers == 1 ? "" : " to " + std::to_string(n + followers)) +
+                           ", whose fields are shifted the same way (not checked one by one)";
+            }
+            add(Check::BadLetter, Severity::Error, n, letter, message);
+        }
+
+        std::u32string keys[5];
+        for (std::size_t a = 1; a <= 4; ++a) keys[a] = answer_key(r.fields[a].text);
+        for (std::size_t a = 1; a <= 4; ++a) {
+            if (keys[a].empty()) continue;
+            for (std::size_t b = a + 1; b <= 4; ++b) {
+                if (keys[b] == keys[a]) {
+                    add(Check::SameAnswers, Severity::Warning, n, r.fields[b],
+                        "answers " + std::string(1, static_cast<char>('A' + a - 1)) + " and " +
+                            std::string(1, static_cast<char>('A' + b - 1)) + " are the same: " + shown(r.fields[a].text) +
+                            " and " + shown(r.fields[b].text));
+                }
+            }
+        }
+        check_duplicates(r);
+    }
+
+    void check_ctrl_z() {
+        if (!reader_.ended_at_ctrl_z()) return;
+        const bases::RecordReader::Hidden hidden = reader_.read_past_end();
+        if (!hidden.text) return;
+        report_(Finding{Check::HiddenAfterCtrlZ, Severity::Warning, 0, reader_.end(), reader_.end_line(),
+                        "a Ctrl-Z ends the base here: the " + std::to_string(hidden.bytes) +
+                            " bytes after it are never read by the programs"});
+    }
+
+    void check_counts() {
+        const std::uint64_t count = count_;
+        if (count < minimum_records) {
+            report_(Finding{Check::TooFew, Severity::Error, 0, std::nullopt, 0,
+                            (count == 0 ? std::string("no records")
+                                        : std::to_string(count) + (count == 1 ? " record" : " records")) +
+                                ": the game needs at least " + std::to_string(minimum_records) +
+                                " in every base and does not start with fewer"});
+        }
+
+        if (round_) {
+            std::size_t game = bases::game_capacities.of(*round_);
+            std::size_t editor = bases::editor_capacities.of(*round_);
+            if (count > game) {
+                std::string message = std::to_string(count) + " records: the game holds only " + std::to_string(game) +
+                                      " in round " + std::to_string(*round_) + ", so records from here on are never asked";
+                if (count > editor) message += ", and the editor shows only the first " + std::to_string(editor);
+                report_(Finding{Check::OverCapacity, Severity::Warning, game + 1, first_unread_offset_,
+                                first_unread_line_, message});
+            }
+        } else if (count > bases::game_capacities.of(1)) {
+            std::size_t most = std::max({bases::game_capacities.of(1), bases::game_capacities.of(2),
+                                         bases::game_capacities.of(3)});
+            std::size_t first = bases::game_capacities.of(1);
+            std::string message = std::to_string(count) + " records: more than the game holds in round 1 (" +
+                                  std::to_string(first) + ")";
+            if (count > most) message += " and in rounds 2 and 3 (" + std::to_string(most) + ")";
+            message += "; name the base base1.qzb to base3.qzb or give --round to check it for its round";
+            report_(Finding{Check::OverCapacity, Severity::Warning, first + 1, first_unread_offset_, first_unread_line_,
+                            message});
+        }
+
+        if (uneven(letters_)) {
+            report_(Finding{Check::UnevenLetters, Severity::Warning, 0, std::nullopt, 0,
+                            "the correct letters are unevenly spread: a " + std::to_string(letters_[0]) + ", b " +
+                                std::to_string(letters_[1]) + ", c " + std::to_string(letters_[2]) + ", d " +
+                                std::to_string(letters_[3])});
+        }
+        if (lopsided_extremes(numeric_, extreme_)) {
+            const auto percent = static_cast<unsigned>((200 * extreme_ + numeric_) / (2 * numeric_));
+            report_(Finding{Check::ExtremeNumbers, Severity::Warning, 0, std::nullopt, 0,
+                            "of the " + std::to_string(numeric_) +
+                                " questions whose four answers are numbers, the right one is the smallest or the "
+                                "largest in " + std::to_string(extreme_) + " (" + std::to_string(percent) +
+                                "%): players who notice pick " + (2 * extreme_ < numeric_ ? "the middle" : "the ends") +
+                                "; about half is what chance gives"});
+        }
+    }
+
+    bases::RecordReader& reader_;
+    std::optional<int> round_;
+    SeenQuestions own_seen_;
+    SeenQuestions& seen_;
+    const std::function<void(const Finding&)>& report_;
+    std::uint64_t count_ = 0;
+    std::size_t letters_[4] = {0, 0, 0, 0};
+    std::size_t numeric_ = 0;
+    std::size_t extreme_ = 0;
+    std::uint64_t first_unread_offset_ = 0;
+    std::uint64_t first_unread_line_ = 0;
+    bool shifted_ = false;  // shifted_record_ starts a run of shifted records not yet checked
+    int shifted_shift_ = 0;
+    std::uint64_t followers_ = 0;
+    PlacedRecord shifted_record_;
+};
+
+}  // namespace
+
+const char* field_name(std::size_t field) {
+    return field < bases::field_names.size() ? bases::field_names[field] : "field";
+}
+
+bool uneven(const std::size_t (&counts)[4]) {
+    std::size_t total = counts[0] + counts[1] + counts[2] + counts[3];
+    auto [least, most] = std::minmax({counts[0], counts[1], counts[2], counts[3]});
+    // In whole twentieths, to stay in integers: (most - least) * 20 > 40 + total.
+    return (most - least) * 20 > 40 + total;
+}
+
+std::optional<int> round_of_name(std::string_view path) {
+    std::size_t slash = path.find_last_of('/');
+    std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    for (int round = 1; round <= 3; ++round) {
+        if (name == bases::base_path(round).string()) return round;
+    }
+    return std::nullopt;
+}
+
+std::uint64_t check_records(bases::RecordReader& reader, const std::string& name, std::optional<int> round,
+                            SeenQuestions* seen, const std::function<void(const Finding&)>& report) {
+    return Checker(reader, name, round, seen, report).run();
+}
+
+std::vector<Finding> check_base(std::string_view bytes, const std::string& name, std::optional<int> round,
+                                SeenQuestions* seen) {
+    std::vector<Finding> findings;
+    bases::RecordReader reader(bytes);
+    check_records(reader, name, round, seen, [&findings](const Finding& f) { findings.push_back(f); });
+    return findings;
+}
+
+std::optional<Finding> damage_finding(const bases::RecordReader& reader, std::uint64_t records,
+                                      std::optional<int> round) {
+    const auto& unfinished = reader.unfinished();
+    if (!unfinished) return std::nullopt;
+    const bases::Unfinished& tail = *unfinished;
+    // Nothing but blanks, tabs, CR, LF and NUL from the unfinished record to the end: bare
+    // fields that keep no text and end at a line break or the end.
+    bool blank = true;
+    bool line_break = false;
+    for (const PlacedField& f : tail.fields) {
+        if (f.quoted || !f.text.empty() || f.ending == Ending::Comma) blank = false;
+        if (f.ending == Ending::LineBreak || f.dropped_lf) line_break = true;
+    }
+    const std::uint64_t n = records + 1;
+    std::optional<std::string> stops = who_stops(n, round);
+    auto finding = [&](Check check, std::uint64_t record, const std::string& what, const std::string& hint) {
+        if (stops) return Finding{check, Severity::Error, record, tail.offset, tail.line, what + ": " + *stops + hint};
+        return Finding{check, Severity::Warning, record, tail.offset, tail.line,
+                       what + ": beyond the records the game and the editor read for round " + std::to_string(*round) +
+                           ", so neither stops on it" + hint};
+    };
+    if (blank) {
+        std::string what = records == 0 ? "the base holds nothing but blanks and empty lines"
+                                        : (line_break ? "an empty line after the last record"
+                                                      : "blanks on a line of their own after the last record");
+        return finding(Check::BlankTail, 0, what, "");
+    }
+    std::string message = "the base ends inside this record (at byte " + std::to_string(reader.end()) + "), after " +
+                          std::to_string(tail.fields.size()) + " of its 6 fields";
+    std::string hint;
+    for (const PlacedField& f : tail.fields) {
+        if (f.ending == Ending::EndInQuote) {
+            hint = "; the double quote at line " + std::to_string(f.line) + " opens a text that is never closed";
+            break;
+        }
+        if (f.dropped_lf) {
+            hint = "; its lines end with a line feed alone, and the programs need CR LF";
+            break;
+        }
+    }
+    return finding(Check::DamagedTail, n, message, hint);
+}
+
+std::string format_finding(const std::string& name, const Finding& finding) {
+    std::string out = name;
+    if (finding.offset) {
+        out += ":" + std::to_string(finding.line) + ":";
+        if (finding.record) out += " record " + std::to_string(finding.record);
+        out += finding.record ? " (byte " : " byte ";
+        out += std::to_string(*finding.offset);
+        if (finding.record) out += ")";
+        out += ":";
+    } else {
+        out += ":";
+    }
+    out += finding.severity == Severity::Error ? " error: " : " warning: ";
+    return out + finding.message;
+}
+
+void SeenQuestions::begin_base(const std::string& name) {
+    for (auto& [key, where] : current_) earlier_.emplace(key, where);
+    current_.clear();
+    names_.push_back(name);
+}
+
+std::optional<SeenQuestions::Where> SeenQuestions::same_or_add(std::uint64_t key, const Where& where) {
+    if (auto it = current_.find(key); it != current_.end()) return it->second;
+    std::optional<Where> other;
+    if (auto it = earlier_.find(key); it != earlier_.end()) other = it->second;
+    current_.emplace(key, where);
+    return other;
+}
+
+std::optional<SeenQuestions::Near> SeenQuestions::near_or_add(const std::vector<std::uint32_t>& stems,
+                                                              const Where& where) {
+    constexpr std::uint32_t none = UINT32_MAX;
+    constexpr int latest_compared = 64;  // per stem: the newest questions that have it early
+    if (stems.empty()) return std::nullopt;
+    // Two sets with a Jaccard similarity of at least 4/5 share one of the first
+    // n - ceil(4n/5) + 1 stems of each, in any fixed order (here the hashes'); only those
+    // stems are indexed and looked up.
+    auto prefix = [](std::size_t n) { return n - (near_shared * n + near_together - 1) / near_together + 1; };
+    std::optional<Near> best;
+    std::vector<std::uint32_t> compared;
+    for (std::size_t i = 0; i < prefix(stems.size()); ++i) {
+        auto head = latest_.find(stems[i]);
+        std::uint32_t p = head == latest_.end() ? none : head->second;
+        for (int k = 0; p != none && k < latest_compared; p = postings_[p].next, ++k) {
+            const std::uint32_t e = postings_[p].entry;
+            if (std::find(compared.begin(), compared.end(), e) != compared.end()) continue;
+            compared.push_back(e);
+            const Entry& other = entries_[e];
+            const std::size_t small = std::min<std::size_t>(other.stems, stems.size());
+            const std::size_t large = std::max<std::size_t>(other.stems, stems.size());
+            if (near_together * small < near_shared * large) continue;
+            const std::uint32_t* o = stem_pool_.data() + other.stems_at;
+            std::size_t shared = 0;
+            for (std::size_t a = 0, b = 0; a < stems.size() && b < other.stems;) {
+                if (stems[a] == o[b]) ++shared, ++a, ++b;
+                else if (stems[a] < o[b]) ++a;
+                else ++b;
+            }
+            const std::size_t together = stems.size() + other.stems - shared;
+            if (near_together * shared < near_shared * together) continue;
+            // The most alike; of equals, one of this base, then the earliest.
+            auto better = [&](const Near& n) {
+                if (shared * n.together != n.shared * together) return shared * n.together > n.shared * together;
+                const bool mine = other.where.base == where.base, theirs = n.where.base == where.base;
+                if (mine != theirs) return mine;
+                return std::make_pair(other.where.base, other.where.record) < std::make_pair(n.where.base, n.where.record);
+            };
+            if (!best || better(*best)) best = Near{other.where, shared, together};
+        }
+    }
+    const auto e = static_cast<std::uint32_t>(entries_.size());
+    entries_.push_back(Entry{where, static_cast<std::uint32_t>(stem_pool_.size()), static_cast<std::uint32_t>(stems.size())});
+    stem_pool_.insert(stem_pool_.end(), stems.begin(), stems.end());
+    for (std::size_t i = 0; i < prefix(stems.size()); ++i) {
+        auto [head, fresh] = latest_.try_emplace(stems[i], none);
+        postings_.push_back(Posting{e, head->second});
+        head->second = static_cast<std::uint32_t>(postings_.size() - 1);
+    }
+    return best;
+}
+
+bool lopsided_extremes(std::size_t numeric, std::size_t extreme) {
+    if (numeric < 10) return false;
+    // In integers: (2 extreme - numeric)^2 > 4 numeric.
+    const auto off = static_cast<long long>(2 * extreme) - static_cast<long long>(numeric);
+    return off * off > 4 * static_cast<long long>(numeric);
+}
+
+std::optional<bool> right_number_is_extreme(const bases::Record& record) {
+    const std::string& letter = record.correct_letter();
+    if (!is_letter(letter)) return std::nullopt;
+    double values[4];
+    std::u32string unit;
+    for (int a = 1; a <= 4; ++a) {
+        auto number = number_of(record.answer(a));
+        if (!number) return std::nullopt;
+        const std::u32string stem = number->unit.substr(0, 3);
+        if (a == 1) unit = stem;
+        else if (stem != unit) return std::nullopt;
+        values[a - 1] = number->value;
+    }
+    for (int a = 0; a < 4; ++a) {
+        for (int b = a + 1; b < 4; ++b) {
+            if (values[a] == values[b]) return std::nullopt;
+        }
+    }
+    const double right = values[letter[0] - 'a'];
+    const auto [least, most] = std::minmax({values[0], values[1], values[2], values[3]});
+    return right == least || right == most;
+}
+
+}  // namespace qzb

@@ -1,0 +1,899 @@
+#include "qzb/formats.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "qzb/text.h"
+
+namespace qzb {
+namespace {
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return out;
+}
+
+// --- export ---
+
+// The form ="text" (its double quotes doubled), a formula whose value is the text: import
+// reads a CSV field of this form as the text inside.
+std::string formula_form(std::string_view utf8) {
+    std::string out = "=\"";
+    for (char c : utf8) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// Whether `chars` has the form ="..." with every inner double quote doubled.
+bool has_formula_form(std::u32string_view chars) {
+    if (chars.size() < 3 || chars[0] != '=' || chars[1] != '"' || chars.back() != '"') return false;
+    for (std::size_t i = 2; i + 1 < chars.size(); ++i) {
+        if (chars[i] != '"') continue;
+        if (i + 2 >= chars.size() || chars[i + 1] != '"') return false;
+        ++i;
+    }
+    return true;
+}
+
+bool has_formula_form(std::string_view utf8) {
+    if (!utf8.starts_with("=\"")) return false;
+    std::u32string chars;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        auto ch = next_utf8(utf8, pos);
+        if (!ch) return false;
+        chars.push_back(*ch);
+    }
+    return has_formula_form(chars);
+}
+
+// A text that a spreadsheet opening the file would not keep as it is: one it takes for a
+// formula (= + - @ first: "-273 °C" becomes an error) or for a number, a date or a time (a
+// digit, a comma or a full stop first: "3,10" is saved back as 3,1, "007" as 7, "9.05" as a
+// date), except a whole number it writes back unchanged ("365"). Such a text is written in the
+// formula form, which the spreadsheet shows and saves as the text itself; a formula's text
+// holds at most 255 characters and no line break.
+bool spreadsheet_would_change(std::string_view utf8) {
+    if (utf8.empty() || std::string_view("=+-@,.0123456789").find(utf8.front()) == std::string_view::npos)
+        return false;
+    const bool whole_number = utf8.size() <= 15 && (utf8.front() != '0' || utf8.size() == 1) &&
+                              utf8.find_first_not_of("0123456789") == std::string_view::npos;
+    if (whole_number) return false;
+    if (utf8.find_first_of("\r\n") != std::string_view::npos) return false;
+    std::size_t characters = 0;
+    for (char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return characters <= 255;
+}
+
+void csv_text(std::string& out, std::string_view utf8, char separator) {
+    const char specials[] = {separator, '"', '\r', '\n', 0};
+    bool quote = utf8.find_first_of(specials) != std::string_view::npos ||
+                 (!utf8.empty() && (utf8.front() == ' ' || utf8.front() == '\t' || utf8.back() == ' ' ||
+                                    utf8.back() == '\t'));
+    if (!quote) {
+        out += utf8;
+        return;
+    }
+    out += '"';
+    for (char c : utf8) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void csv_field(std::string& out, std::string_view utf8, char separator, bool excel) {
+    // A text of the formula form itself is wrapped once more, so that import gives it back.
+    if ((excel && spreadsheet_would_change(utf8)) || has_formula_form(utf8)) {
+        csv_text(out, formula_form(utf8), separator);
+    } else {
+        csv_text(out, utf8, separator);
+    }
+}
+
+void json_string(std::string& out, std::string_view utf8) {
+    out += '"';
+    for (char c : utf8) {
+        auto code = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                if (code < 32 || code == 127) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(code));
+                    out += buf;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
+
+// --- import ---
+
+Pos position_after(std::u32string_view text) {
+    Pos pos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++pos.line;
+            pos.column = 1;
+        } else {
+            ++pos.column;
+        }
+    }
+    return pos;
+}
+
+
+// UTF-16 of the given byte order, a byte-order mark of that order skipped.
+Decoded decode_utf16(std::string_view bytes, bool big_endian) {
+    Decoded out;
+    out.utf16 = true;
+    auto unit = [&](std::size_t i) {
+        auto hi = static_cast<unsigned char>(bytes[big_endian ? i : i + 1]);
+        auto lo = static_cast<unsigned char>(bytes[big_endian ? i + 1 : i]);
+        return static_cast<char32_t>(hi << 8 | lo);
+    };
+    std::size_t i = 0;
+    if (bytes.size() >= 2 && unit(0) == 0xFEFF) i = 2;
+    for (; i + 1 < bytes.size(); i += 2) {
+        char32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+            out.text.push_back(0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
+            i += 2;
+            continue;
+        }
+        if (u >= 0xD800 && u <= 0xDFFF) {
+            out.problem = Problem{position_after(out.text), "this is not valid UTF-16 (half of a character)"};
+            return out;
+        }
+        out.text.push_back(u);
+    }
+    if (i < bytes.size()) out.problem = Problem{position_after(out.text), "the file ends inside a UTF-16 character"};
+    return out;
+}
+
+class Cursor {
+public:
+    explicit Cursor(std::u32string_view text) : text_(text) {}
+    bool end() const { return i_ >= text_.size(); }
+    char32_t peek(std::size_t k = 0) const { return i_ + k < text_.size() ? text_[i_ + k] : char32_t{0xFFFFFFFF}; }
+    Pos pos() const { return pos_; }
+    void advance() {
+        char32_t c = text_[i_++];
+        if (c == '\n' || (c == '\r' && peek() != '\n')) {
+            ++pos_.line;
+            pos_.column = 1;
+        } else {
+            ++pos_.column;
+        }
+    }
+    bool at_line_end() const { return peek() == '\r' || peek() == '\n'; }
+    void line_end() {
+        if (peek() == '\r') advance();
+        if (peek() == '\n') advance();
+    }
+    // The raw first line, for telling the CSV delimiter.
+    std::u32string_view first_line() const {
+        std::size_t n = text_.find_first_of(U"\r\n");
+        return text_.substr(0, n);
+    }
+
+private:
+    std::u32string_view text_;
+    std::size_t i_ = 0;
+    Pos pos_;
+};
+
+void push(SourceText& text, char32_t ch, Pos pos) {
+    text.chars.push_back(ch);
+    text.at.push_back(pos);
+}
+
+std::string header_text(char32_t separator) {
+    std::string out;
+    for (std::size_t i = 0; i < column_names.size(); ++i) {
+        if (i) out += separator == '\t' ? std::string("<TAB>") : std::string(1, static_cast<char>(separator));
+        out += column_names[i];
+    }
+    return out;
+}
+
+// The header's columns: for each, the field it holds (0 to 5) or topic_column. The six names
+// stand in field order; a "topic" column may stand anywhere among them.
+constexpr std::size_t topic_column = 6;
+
+std::optional<std::vector<std::size_t>> header_columns(const std::vector<SourceText>& fields) {
+    std::vector<std::size_t> columns;
+    std::size_t next = 0;
+    bool topic = false;
+    for (const SourceText& field : fields) {
+        std::string name = to_utf8(field.chars);
+        if (name == topic_name && !topic) {
+            topic = true;
+            columns.push_back(topic_column);
+        } else if (next < column_names.size() && name == column_names[next]) {
+            columns.push_back(next++);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (next != column_names.size()) return std::nullopt;
+    return columns;
+}
+
+bool blank(char32_t c) { return c == ' ' || c == '\t' || c == 0xA0; }
+
+bool blank_text(const SourceText& text) {
+    for (char32_t c : text.chars) {
+        if (!blank(c)) return false;
+    }
+    return true;
+}
+
+// Separators at the end of a line with nothing after them, as spreadsheets write them, beyond
+// `keep` fields.
+void drop_trailing_empty(std::vector<SourceText>& fields, std::size_t keep) {
+    while (fields.size() > keep && fields.back().chars.empty()) fields.pop_back();
+}
+
+// Takes the header and the rows of its fields, reporting others by line.
+void take_rows(std::vector<std::pair<std::size_t, std::vector<SourceText>>>& rows, char32_t separator, Parsed& parsed) {
+    std::optional<std::vector<std::size_t>> columns;
+    if (!rows.empty()) {
+        drop_trailing_empty(rows.front().second, 1);
+        columns = header_columns(rows.front().second);
+    }
+    if (!columns) {
+        parsed.problems.push_back(
+            Problem{Pos{}, "the first line must be the header line \"" + header_text(separator) + "\""});
+        return;
+    }
+    const std::size_t want = columns->size();
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        auto& [line, fields] = rows[r];
+        if (std::all_of(fields.begin(), fields.end(), blank_text)) {
+            parsed.warnings.push_back(Problem{Pos{line, 1}, "a row with no text in any field is skipped"});
+            continue;
+        }
+        drop_trailing_empty(fields, want);
+        if (fields.size() != want) {
+            std::string message = "this line has " + std::to_string(fields.size()) + " fields, not " +
+                                  std::to_string(want) +
+                                  (want == 6 ? " (question, a, b, c, d, correct)" : " (as in the header line)");
+            if (separator == '\t' && fields.size() > want) message += "; a TSV text cannot hold a tab";
+            parsed.problems.push_back(Problem{Pos{line, 1}, message});
+            continue;
+        }
+        SourceRecord record;
+        for (std::size_t i = 0; i < want; ++i) {
+            if ((*columns)[i] != topic_column) record.fields[(*columns)[i]] = std::move(fields[i]);
+        }
+        parsed.records.push_back(std::move(record));
+    }
+}
+
+Parsed parse_tsv(std::u32string_view text) {
+    Parsed parsed;
+    Cursor c(text);
+    std::vector<std::pair<std::size_t, std::vector<SourceText>>> rows;
+    while (!c.end()) {
+        std::size_t line = c.pos().line;
+        if (c.at_line_end()) {  // an empty line
+            c.line_end();
+            continue;
+        }
+        std::vector<SourceText> fields(1);
+        fields.back().start = c.pos();
+        while (!c.end() && !c.at_line_end()) {
+            if (c.peek() == '\t') {
+                c.advance();
+                fields.emplace_back().start = c.pos();
+            } else {
+                push(fields.back(), c.peek(), c.pos());
+                c.advance();
+            }
+        }
+        c.line_end();
+        rows.emplace_back(line, std::move(fields));
+    }
+    take_rows(rows, '\t', parsed);
+    return parsed;
+}
+
+// The first line's fields with `separator` between them, double quotes taken as CSV takes them.
+std::vector<SourceText> split_line(std::u32string_view line, char32_t separator) {
+    std::vector<SourceText> fields(1);
+    bool quoted = false;
+    bool at_start = true;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char32_t c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back().chars.push_back('"');
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back().chars.push_back(c);
+            }
+        } else if (c == separator) {
+            fields.emplace_back();
+            at_start = true;
+            continue;
+        } else if (c == '"' && at_start) {
+            quoted = true;
+        } else {
+            fields.back().chars.push_back(c);
+        }
+        at_start = false;
+    }
+    return fields;
+}
+
+// The separator that makes the first line the header: a tab, a semicolon or a comma.
+char32_t separator_of(std::u32string_view first_line) {
+    for (char32_t separator : {U'\t', U';', U','}) {
+        std::vector<SourceText> names = split_line(first_line, separator);
+        drop_trailing_empty(names, 1);
+        if (header_columns(names)) return separator;
+    }
+    return U',';
+}
+
+// A field of the formula form ="..." (as export --excel writes texts that a spreadsheet would
+// change) holds the text inside.
+void unwrap_formula_form(SourceText& field) {
+    if (!has_formula_form(field.chars)) return;
+    SourceText inner;
+    inner.start = field.at[2];
+    for (std::size_t i = 2; i + 1 < field.chars.size(); ++i) {
+        push(inner, field.chars[i], field.at[i]);
+        if (field.chars[i] == '"') ++i;
+    }
+    field = std::move(inner);
+}
+
+Parsed parse_csv(std::u32string_view text) {
+    Parsed parsed;
+    Cursor c(text);
+    const char32_t separator = separator_of(c.first_line());
+    std::vector<std::pair<std::size_t, std::vector<SourceText>>> rows;
+    while (!c.end()) {
+        std::size_t line = c.pos().line;
+        if (c.at_line_end()) {  // an empty line
+            c.line_end();
+            continue;
+        }
+        std::vector<SourceText> fields;
+        for (;;) {
+            SourceText& field = fields.emplace_back();
+            field.start = c.pos();
+            if (c.peek() == '"') {
+                Pos open = c.pos();
+                c.advance();
+                for (;;) {
+                    if (c.end()) {
+                        parsed.problems.push_back(Problem{open, "this double quote is never closed"});
+                        return parsed;
+                    }
+                    if (c.peek() == '"') {
+                        if (c.peek(1) != '"') break;
+                        push(field, '"', c.pos());
+                        c.advance();
+                        c.advance();
+                        continue;
+                    }
+                    push(field, c.peek(), c.pos());
+                    c.advance();
+                }
+                c.advance();  // the closing quote
+                if (!c.end() && c.peek() != separator && !c.at_line_end()) {
+                    parsed.problems.push_back(Problem{
+                        c.pos(), "a closing double quote must be followed by a field separator or the line's end "
+                                 "(write a double quote inside a quoted text as two)"});
+                    return parsed;
+                }
+            } else {
+                while (!c.end() && c.peek() != separator && !c.at_line_end()) {
+                    push(field, c.peek(), c.pos());
+                    c.advance();
+                }
+            }
+            unwrap_formula_form(field);
+            if (c.end()) break;
+            if (c.peek() == separator) {
+                c.advance();
+                continue;
+            }
+            c.line_end();
+            break;
+        }
+        rows.emplace_back(line, std::move(fields));
+    }
+    take_rows(rows, separator, parsed);
+    return parsed;
+}
+
+class JsonParser {
+public:
+    JsonParser(std::u32string_view text, Parsed& parsed) : c_(text), parsed_(parsed) {}
+
+    void run() {
+        space();
+        if (!expect('[', "a JSON array of questions, starting with \"[\"")) return;
+        space();
+        if (c_.peek() == ']') {
+            c_.advance();
+        } else {
+            for (;;) {
+                if (!object()) return;
+                space();
+                if (c_.peek() == ',') {
+                    c_.advance();
+                    space();
+                    continue;
+                }
+                if (!expect(']', "\",\" or \"]\"")) return;
+                break;
+            }
+        }
+        space();
+        if (!c_.end()) fail("nothing may follow the array");
+    }
+
+private:
+    void space() {
+        while (c_.peek() == ' ' || c_.peek() == '\t' || c_.peek() == '\r' || c_.peek() == '\n') c_.advance();
+    }
+
+    void fail(std::string message) { parsed_.problems.push_back(Problem{c_.pos(), std::move(message)}); }
+
+    bool expect(char32_t ch, const std::string& what) {
+        if (c_.peek() != ch) {
+            fail("expected " + what);
+            return false;
+        }
+        c_.advance();
+        return true;
+    }
+
+    bool object() {
+        Pos start = c_.pos();
+        if (!expect('{', "an object \"{...}\" for a question")) return false;
+        SourceRecord record;
+        std::array<bool, 7> have{};  // the six fields and the topic
+        space();
+        if (c_.peek() == '}') {
+            c_.advance();
+        } else {
+            for (;;) {
+                Pos key_pos = c_.pos();
+                SourceText key;
+                if (!text_value(key)) return false;
+                space();
+                if (!expect(':', "\":\"")) return false;
+                space();
+                std::size_t slot = SIZE_MAX;
+                std::string name = to_utf8(key.chars);
+                for (std::size_t i = 0; i < column_names.size(); ++i) {
+                    if (name == column_names[i]) slot = i;
+                }
+                if (name == topic_name) slot = topic_column;
+                if (slot == SIZE_MAX) {
+                    parsed_.problems.push_back(Problem{
+                        key_pos, "unknown key \"" + name + "\" (the keys are question, a, b, c, d, correct, topic)"});
+                    return false;
+                }
+                if (have[slot]) {
+                    parsed_.problems.push_back(Problem{key_pos, "the key \"" + name + "\" comes twice"});
+                    return false;
+                }
+                have[slot] = true;
+                SourceText topic;
+                if (!text_value(slot == topic_column ? topic : record.fields[slot])) return false;
+                space();
+                if (c_.peek() == ',') {
+                    c_.advance();
+                    space();
+                    continue;
+                }
+                if (!expect('}', "\",\" or \"}\"")) return false;
+                break;
+            }
+        }
+        for (std::size_t i = 0; i < column_names.size(); ++i) {
+            if (!have[i]) {
+                parsed_.problems.push_back(
+                    Problem{start, "this question has no \"" + std::string(column_names[i]) + "\""});
+                return false;
+            }
+        }
+        parsed_.records.push_back(std::move(record));
+        return true;
+    }
+
+    std::optional<char32_t> hex4() {
+        char32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            char32_t h = c_.peek();
+            int d = (h >= '0' && h <= '9') ? int(h - '0')
+                    : (h >= 'a' && h <= 'f') ? int(h - 'a' + 10)
+                    : (h >= 'A' && h <= 'F') ? int(h - 'A' + 10)
+                                             : -1;
+            if (d < 0) {
+                fail("expected four hexadecimal digits after \\u");
+                return std::nullopt;
+            }
+            v = v * 16 + static_cast<char32_t>(d);
+            c_.advance();
+        }
+        return v;
+    }
+
+    bool text_value(SourceText& out) {
+        out.start = c_.pos();
+        if (!expect('"', "a text in double quotes")) return false;
+        for (;;) {
+            if (c_.end()) {
+                parsed_.problems.push_back(Problem{out.start, "this text is never closed"});
+                return false;
+            }
+            char32_t ch = c_.peek();
+            Pos at = c_.pos();
+            if (ch == '"') {
+                c_.advance();
+                return true;
+            }
+            if (ch < 0x20) {
+                fail(describe_char(ch) + " must be written as an escape (such as \\n) inside a JSON text");
+                return false;
+            }
+            if (ch != '\\') {
+                push(out, ch, at);
+                c_.advance();
+                continue;
+            }
+            c_.advance();
+            char32_t e = c_.peek();
+            char32_t value = 0;
+            switch (e) {
+                case '"': value = '"'; break;
+                case '\\': value = '\\'; break;
+                case '/': value = '/'; break;
+                case 'b': value = '\b'; break;
+                case 'f': value = '\f'; break;
+                case 'n': value = '\n'; break;
+                case 'r': value = '\r'; break;
+                case 't': value = '\t'; break;
+                case 'u': {
+                    c_.advance();
+                    auto v = hex4();
+                    if (!v) return false;
+                    value = *v;
+                    if (value >= 0xD800 && value <= 0xDBFF && c_.peek() == '\\' && c_.peek(1) == 'u') {
+                        c_.advance();
+                        c_.advance();
+                        auto low = hex4();
+                        if (!low) return false;
+                        if (*low < 0xDC00 || *low > 0xDFFF) {
+                            parsed_.problems.push_back(Problem{at, "a \\u escape holds half a character"});
+                            return false;
+                        }
+                        value = 0x10000 + ((value - 0xD800) << 10) + (*low - 0xDC00);
+                    } else if (value >= 0xD800 && value <= 0xDFFF) {
+                        parsed_.problems.push_back(Problem{at, "a \\u escape holds half a character"});
+                        return false;
+                    }
+                    push(out, value, at);
+                    continue;
+                }
+                default: fail("unknown escape in a JSON text"); return false;
+            }
+            c_.advance();
+            push(out, value, at);
+        }
+    }
+
+    Cursor c_;
+    Parsed& parsed_;
+};
+
+// Why a text cannot be written bare, for a message.
+std::string needs_quotes_because(std::string_view text) {
+    if (text.find(',') != std::string_view::npos) return "it has a comma";
+    if (text.find_first_of("\r\n") != std::string_view::npos) return "it has a line break";
+    if (text.find('\0') != std::string_view::npos) return "it has a NUL character";
+    if (text.front() == '"') return "it begins with a double quote";
+    if (text.front() == ' ' || text.front() == '\t') return "it begins with a blank or tab";
+    return "it ends with a blank";
+}
+
+std::string quoted_text(const std::u32string& chars) { return "\"" + to_utf8(chars) + "\""; }
+
+// What a Cyrillic letter in place of the correct letter may stand for: the Latin letter it looks
+// like, and the one on its key of a Russian keyboard.
+std::string cyrillic_hint(char32_t c) {
+    char32_t lower = (c >= 0x410 && c <= 0x42F) ? c + 0x20 : c;
+    std::string looks, key;
+    if (lower == U'а') looks = "a";
+    if (lower == U'в') looks = "b";
+    if (lower == U'с') looks = "c";
+    if (lower == U'ф') key = "a";
+    if (lower == U'и') key = "b";
+    if (lower == U'с') key = "c";
+    if (lower == U'в') key = "d";
+    if (!looks.empty() && looks == key) return "Latin " + looks + " looks like it and is on its key";
+    std::string hint;
+    if (!looks.empty()) hint = "it looks like Latin " + looks;
+    if (!key.empty()) hint += (hint.empty() ? "Latin " : ", and Latin ") + key + " is on its key";
+    return hint;
+}
+
+// The correct letter a to d of `text`; an upper-case letter and blanks around it are taken with
+// a warning, anything else is refused.
+std::optional<char> correct_letter(const SourceText& text, Built& built) {
+    std::size_t first = 0, last = text.chars.size();
+    while (first < last && blank(text.chars[first])) ++first;
+    while (last > first && blank(text.chars[last - 1])) --last;
+    const Pos at = first < text.at.size() ? text.at[first] : text.start;
+    if (last - first != 1) {
+        std::string what = last == first ? "the correct letter is empty" : "the correct letter " + quoted_text(text.chars) + " is not one letter";
+        built.problems.push_back(Problem{at, what + ": it must be a, b, c or d"});
+        return std::nullopt;
+    }
+    const char32_t c = text.chars[first];
+    std::optional<char> letter;
+    if (c >= 'a' && c <= 'd') letter = static_cast<char>(c);
+    if (c >= 'A' && c <= 'D') {
+        letter = static_cast<char>(c + 32);
+        built.warnings.push_back(Problem{at, "the correct letter \"" + std::string(1, static_cast<char>(c)) +
+                                                 "\" is taken as \"" + std::string(1, *letter) + "\""});
+    }
+    if (!letter) {
+        std::string message = "the correct letter " + quoted_text({c}) + " must be a, b, c or d";
+        if (c >= 0x400 && c <= 0x4FF) {
+            const std::string hint = cyrillic_hint(c);
+            message = "the correct letter " + quoted_text({c}) + " is Cyrillic" + (hint.empty() ? "" : ": " + hint) +
+                      "; write the Latin letter meant (a, b, c or d)";
+        }
+        built.problems.push_back(Problem{at, message});
+        return std::nullopt;
+    }
+    if (first > 0 || last < text.chars.size())
+        built.warnings.push_back(Problem{text.start, "blanks around the correct letter are removed"});
+    return letter;
+}
+
+}  // namespace
+
+std::optional<Format> format_named(std::string_view name) {
+    std::string n = lower(name);
+    if (n == "tsv") return Format::Tsv;
+    if (n == "csv") return Format::Csv;
+    if (n == "json") return Format::Json;
+    return std::nullopt;
+}
+
+std::optional<Format> format_of_path(std::string_view path) {
+    std::size_t slash = path.find_last_of('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    std::string ext = lower(name.substr(dot + 1));
+    if (ext == "tab") return Format::Tsv;
+    return format_named(ext);
+}
+
+std::optional<std::size_t> tsv_unholdable(const std::array<std::string, 6>& fields) {
+    for (std::size_t f = 0; f < 6; ++f) {
+        if (fields[f].find_first_of("\t\r\n") != std::string::npos) return f;
+    }
+    return std::nullopt;
+}
+
+void export_start(const ExportForm& form, std::string& out) {
+    switch (form.format) {
+        case Format::Tsv: out += "question\ta\tb\tc\td\tcorrect\n"; break;
+        case Format::Csv:
+            out += form.excel ? "\xEF\xBB\xBFquestion;a;b;c;d;correct\r\n" : "question,a,b,c,d,correct\r\n";
+            break;
+        case Format::Json: break;
+    }
+}
+
+void export_record(const ExportForm& form, const std::array<std::string, 6>& fields, std::size_t index,
+                   std::string& out) {
+    using text::Controls;
+    switch (form.format) {
+        case Format::Tsv:
+            for (std::size_t f = 0; f < 6; ++f) {
+                if (f) out += '\t';
+                out += text::cp866_to_utf8(fields[f], Controls::AsCodes);
+            }
+            out += '\n';
+            break;
+        case Format::Csv: {
+            const char separator = form.excel ? ';' : ',';
+            for (std::size_t f = 0; f < 6; ++f) {
+                if (f) out += separator;
+                csv_field(out, text::cp866_to_utf8(fields[f], Controls::AsCodes), separator, form.excel);
+            }
+            out += "\r\n";
+            break;
+        }
+        case Format::Json:
+            out += index == 0 ? "[\n  {" : ",\n  {";
+            for (std::size_t f = 0; f < 6; ++f) {
+                if (f) out += ", ";
+                json_string(out, column_names[f]);
+                out += ": ";
+                json_string(out, text::cp866_to_utf8(fields[f], Controls::AsCodes));
+            }
+            out += "}";
+            break;
+    }
+}
+
+void export_finish(const ExportForm& form, std::size_t records, std::string& out) {
+    if (form.format == Format::Json) out += records == 0 ? "[]\n" : "\n]\n";
+}
+
+std::string export_records(const std::vector<bases::Record>& records, Format format) {
+    const ExportForm form{format, false};
+    std::string out;
+    export_start(form, out);
+    for (std::size_t i = 0; i < records.size(); ++i) export_record(form, records[i].fields, i, out);
+    export_finish(form, records.size(), out);
+    return out;
+}
+
+std::optional<Encoding> encoding_named(std::string_view name) {
+    std::string n = lower(name);
+    if (n == "utf-8" || n == "utf8") return Encoding::Utf8;
+    if (n == "cp1251" || n == "windows-1251") return Encoding::Cp1251;
+    if (n == "auto") return Encoding::Auto;
+    if (n == "utf-16" || n == "utf16") return Encoding::Utf16;
+    if (n == "utf-16le" || n == "utf16le") return Encoding::Utf16Le;
+    if (n == "utf-16be" || n == "utf16be") return Encoding::Utf16Be;
+    return std::nullopt;
+}
+
+Decoded decode(std::string_view bytes, Encoding encoding) {
+    Decoded out;
+    const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    const bool le_bom = bytes.substr(0, 2) == "\xFF\xFE";
+    const bool be_bom = bytes.substr(0, 2) == "\xFE\xFF";
+    if (encoding == Encoding::Auto && (le_bom || be_bom)) encoding = Encoding::Utf16;
+    if (encoding == Encoding::Utf16) encoding = be_bom ? Encoding::Utf16Be : Encoding::Utf16Le;
+    if (encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be) {
+        return decode_utf16(bytes, encoding == Encoding::Utf16Be);
+    }
+    if (encoding == Encoding::Auto) {
+        encoding = Encoding::Utf8;
+        if (!bom) {
+            for (std::size_t pos = 0; pos < bytes.size();) {
+                if (!next_utf8(bytes, pos)) {
+                    encoding = Encoding::Cp1251;
+                    break;
+                }
+            }
+        }
+    }
+    if (encoding == Encoding::Cp1251) {
+        out.cp1251 = true;
+        for (char c : bytes) {
+            auto code = static_cast<unsigned char>(c);
+            auto ch = cp1251_char(code);
+            if (!ch) {
+                out.problem = Problem{position_after(out.text), "the byte 0x98 is no Windows-1251 character"};
+                return out;
+            }
+            out.text.push_back(*ch);
+        }
+        return out;
+    }
+    std::size_t pos = bom ? 3 : 0;
+    while (pos < bytes.size()) {
+        auto ch = next_utf8(bytes, pos);
+        if (!ch) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "this is not valid UTF-8 (byte 0x%02X)",
+                          static_cast<unsigned>(static_cast<unsigned char>(bytes[pos])));
+            out.problem = Problem{position_after(out.text),
+                                  std::string(buf) + "; give --encoding cp1251 for a Windows-1251 file"};
+            return out;
+        }
+        out.text.push_back(*ch);
+    }
+    return out;
+}
+
+Parsed parse_source(std::u32string_view text, Format format) {
+    switch (format) {
+        case Format::Tsv: return parse_tsv(text);
+        case Format::Csv: return parse_csv(text);
+        case Format::Json: break;
+    }
+    Parsed parsed;
+    JsonParser(text, parsed).run();
+    return parsed;
+}
+
+std::optional<std::string> base_bytes(const std::vector<bases::Record>& records) {
+    std::string bytes;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        for (std::size_t f = 0; f < 6; ++f) {
+            std::optional<std::string> field = bases::encode_field(records[r].fields[f]);
+            if (!field) return std::nullopt;
+            if (r || f) bytes += "\r\n";
+            bytes += *field;
+        }
+    }
+    return bytes;
+}
+
+Built build_base(const std::vector<SourceRecord>& records) {
+    Built built;
+    for (const SourceRecord& source : records) {
+        bases::Record record;
+        bool whole = true;
+        if (auto letter = correct_letter(source.fields[5], built)) record.fields[5] = std::string(1, *letter);
+        else whole = false;
+        for (std::size_t f = 0; f < 5; ++f) {
+            const SourceText& text = source.fields[f];
+            std::string& out = record.fields[f];
+            for (std::size_t i = 0; i < text.chars.size(); ++i) {
+                auto code = cp866_code(text.chars[i]);
+                if (!code) {
+                    built.problems.push_back(
+                        Problem{text.at[i], describe_char(text.chars[i]) + " is not in code page 866"});
+                    whole = false;
+                } else if (*code == 26) {
+                    built.problems.push_back(
+                        Problem{text.at[i], "a Ctrl-Z (code 26) cannot stand in a base: it ends the file for the programs"});
+                    whole = false;
+                } else {
+                    out.push_back(static_cast<char>(*code));
+                }
+            }
+        }
+        if (whole) {
+            for (std::size_t f = 0; f < 6; ++f) {
+                if (bases::storable(record.fields[f])) continue;
+                const SourceText& text = source.fields[f];
+                std::size_t quote = record.fields[f].find('"');
+                Pos at = quote < text.at.size() ? text.at[quote] : text.start;
+                built.problems.push_back(Problem{
+                    at, std::string("the ") + bases::field_names[f] + " cannot be stored in a base: " +
+                            needs_quotes_because(record.fields[f]) +
+                            ", so it must stand between double quotes, and its own double quote would end it there"});
+                whole = false;
+            }
+        }
+        if (whole) built.records.push_back(std::move(record));
+    }
+    if (!built.problems.empty()) return built;
+    if (auto bytes = base_bytes(built.records)) built.bytes = std::move(*bytes);
+    // What is written must read back as exactly these records.
+    auto back = bases::parse_base(built.bytes, SIZE_MAX);
+    if (!back || *back != built.records) {
+        built.problems.push_back(Problem{Pos{}, "internal error: the base would not read back as written"});
+    }
+    return built;
+}
+
+}  // namespace qzb

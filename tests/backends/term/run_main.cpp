@@ -1,0 +1,17 @@
+// Runs the game or the editor in the terminal, as the programs do with the terminal back
+// end, for the tests of both programs in a real terminal emulator: term_run game|editor.
+#include <cstdio>
+#include <string>
+
+#include "backends/term/terminal.h"
+#include "editor/editor.h"
+#include "game/game.h"
+
+int main(int argc, char** argv) {
+    const std::string which = argc == 2 ? argv[1] : "";
+    if (which == "game") return screen::term::run_in_terminal("zorvo", "О, звездоловка!", game::run);
+    if (which == "editor")
+        return screen::term::run_in_terminal("basedit", "Редактор баз", editor::run);
+    std::fprintf(stderr, "usage: term_run game|editor\n");
+    return 2;
+}

@@ -1,0 +1,127 @@
+#include "text/charset.h"
+
+#include <clocale>
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <cerrno>
+
+
+namespace text {
+namespace {
+
+bool is_utf8_name(std::string name) {
+    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return name == "UTF-8" || name == "UTF8";
+}
+
+// The code point of the UTF-8 character at `pos` (moved past it), or U+FFFD for a broken one.
+char32_t next_code_point(std::string_view s, std::size_t& pos) {
+    const auto b = static_cast<unsigned char>(s[pos]);
+    int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (length == 0 || pos + static_cast<std::size_t>(length) > s.size()) {
+        ++pos;
+        return 0xFFFD;
+    }
+    char32_t cp = length == 1 ? b : b & (0x7F >> length);
+    for (int i = 1; i < length; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[pos + static_cast<std::size_t>(i)]) & 0x3F);
+    pos += static_cast<std::size_t>(length);
+    return cp;
+}
+
+// What a character the set lacks is shown as.
+char stand_in(char32_t cp) {
+    switch (cp) {
+        case U'─': case U'━': case U'═': return '-';
+        case U'│': case U'┃': case U'║': return '|';
+        default: break;
+    }
+    if (cp >= 0x2500 && cp <= 0x257F) return '+';  // corners and crossings
+    if (cp >= 0x2580 && cp <= 0x259F) return '#';  // blocks and shades
+    if (cp >= 0x2800 && cp <= 0x28FF) return cp == 0x2800 ? ' ' : '.';  // braille dots
+    return '?';
+}
+
+}  // namespace
+
+std::optional<Charset> Charset::named(const std::string& codeset, std::string& why) {
+    Charset set;
+    set.name_ = codeset;
+    if (is_utf8_name(codeset)) return set;
+    set.utf8_ = false;
+    iconv_t to_utf8 = iconv_open("UTF-8", codeset.c_str());
+    if (to_utf8 == reinterpret_cast<iconv_t>(-1)) {
+        why = "the character set " + codeset + " is unknown";
+        return std::nullopt;
+    }
+    // Each byte from 128 up on its own: a single-byte set gives one character for it.
+    for (int i = 0; i < 128; ++i) {
+        char in = static_cast<char>(128 + i);
+        char out[8];
+        char* in_p = &in;
+        char* out_p = out;
+        std::size_t in_left = 1, out_left = sizeof out;
+        iconv(to_utf8, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(to_utf8, &in_p, &in_left, &out_p, &out_left) != static_cast<std::size_t>(-1) && in_left == 0) {
+            set.high_[static_cast<std::size_t>(i)] = std::string(out, static_cast<std::size_t>(out_p - out));
+            std::size_t pos = 0;
+            const std::string& utf8 = set.high_[static_cast<std::size_t>(i)];
+            const char32_t cp = next_code_point(utf8, pos);
+            if (pos == utf8.size()) set.to_byte_.emplace(cp, in);
+        }
+    }
+    iconv_close(to_utf8);
+    // The screen is Russian: every letter of the alphabet must be there.
+    for (char32_t cp = U'А'; cp <= U'я'; ++cp) {
+        if (!set.to_byte_.count(cp)) {
+            why = "the character set " + codeset + " cannot show Russian letters";
+            return std::nullopt;
+        }
+    }
+    return set;
+}
+
+std::optional<Charset> Charset::of_locale(std::string& why) {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = current ? current : "C";
+    std::setlocale(LC_CTYPE, "");
+    const std::string codeset = nl_langinfo(CODESET);
+    std::setlocale(LC_CTYPE, saved.c_str());
+    auto set = named(codeset, why);
+    if (!set) why += ": use a UTF-8, KOI8-R or CP866 locale (for example LANG=ru_RU.UTF-8 or C.UTF-8)";
+    return set;
+}
+
+std::string Charset::encode(std::string_view utf8) const {
+    if (utf8_) return std::string(utf8);
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[pos]);
+        if (b < 0x80) {
+            out += utf8[pos++];
+            continue;
+        }
+        const char32_t cp = next_code_point(utf8, pos);
+        const auto it = to_byte_.find(cp);
+        out += it != to_byte_.end() ? it->second : stand_in(cp);
+    }
+    return out;
+}
+
+std::string Charset::decode(std::string_view bytes) const {
+    if (utf8_) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += high_[b - 128];  // a byte with no character is dropped
+        }
+    }
+    return out;
+}
+
+}  // namespace text

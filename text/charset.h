@@ -1,0 +1,39 @@
+#pragma once
+// The terminal's character set, as the locale names it. The screen is composed in UTF-8;
+// a terminal of a single-byte character set (KOI8-R, CP866, ...) gets each character in
+// its own byte, and its typed bytes are read back as UTF-8. A character the set lacks is
+// shown as a near ASCII stand-in (box lines as + - |) or "?".
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace text {
+
+class Charset {
+public:
+    // The character set `codeset` (as nl_langinfo(CODESET) names it): UTF-8, or a single-byte
+    // set that has the Russian alphabet. Otherwise nothing, with the reason in `why`.
+    static std::optional<Charset> named(const std::string& codeset, std::string& why);
+    // The character set of the environment's locale (LC_ALL, LC_CTYPE, LANG).
+    static std::optional<Charset> of_locale(std::string& why);
+
+    bool is_utf8() const { return utf8_; }
+    const std::string& name() const { return name_; }
+
+    // UTF-8 text (with ASCII escape sequences) as the terminal's bytes.
+    std::string encode(std::string_view utf8) const;
+    // The terminal's bytes as UTF-8.
+    std::string decode(std::string_view bytes) const;
+
+private:
+    Charset() = default;
+
+    std::string name_;
+    bool utf8_ = true;
+    std::array<std::string, 128> high_;           // byte 128 + i as UTF-8 (empty: none)
+    std::unordered_map<char32_t, char> to_byte_;  // code point -> byte, for bytes >= 128
+};
+
+}  // namespace text
