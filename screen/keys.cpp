@@ -17,23 +17,28 @@ std::string function_key(int n) {
 std::string command_key(const KeyPress& press) {
     const std::string& key = press.text;
     if (key.size() != 1) return key;
-    const auto code = static_cast<unsigned char>(key[0]);
-    if (code >= 'A' && code <= 'Z') return std::string(1, static_cast<char>(code - 'A' + 'a'));
-    if (code >= 'a' && code <= 'z') return key;
+    auto code = static_cast<unsigned char>(key[0]);
+    // Upper case by Caps Lock alone counts as lower case; with Shift it stays upper case.
+    if (press.caps_lock) {
+        if (code >= 'A' && code <= 'Z') code = static_cast<unsigned char>(code - 'A' + 'a');
+        if (code >= 0x80 && code <= 0x8F) code = static_cast<unsigned char>(code + 0x20);  // А..П
+        if (code >= 0x90 && code <= 0x9F) code = static_cast<unsigned char>(code + 0x50);  // Р..Я
+        if (code >= 0xF0 && code <= 0xF7 && code % 2 == 0) ++code;                          // Ё Є Ї Ў
+    }
+    if (code >= 'a' && code <= 'z') return std::string(1, static_cast<char>(code));
+    // The lower-case letters of code page 866 besides the Latin ones: а..п, р..я, ё є ї ў.
+    const bool lower_russian = (code >= 0xA0 && code <= 0xAF) || (code >= 0xE0 && code <= 0xEF) ||
+                               (code >= 0xF0 && code <= 0xF7 && code % 2 == 1);
     if (press.position) {
-        // The letters of code page 866 besides the Latin ones: А..п, р..ё and the rest of F0..F7.
-        const bool letter = (code >= 0x80 && code <= 0xAF) || (code >= 0xE0 && code <= 0xF7);
-        if (letter && *press.position >= 'a' && *press.position <= 'z') return std::string(1, *press.position);
+        if (lower_russian && *press.position >= 'a' && *press.position <= 'z') return std::string(1, *press.position);
         return key;
     }
-    // Latin letters on the keys of А..П (0x80..0x8F, а..п 0xA0..0xAF) and Р..Я (0x90..0x9F,
-    // р..я 0xE0..0xEF); 0 where the key carries no letter.
+    // Latin letters on the keys of а..п (0xA0..0xAF) and р..я (0xE0..0xEF); 0 where the key
+    // carries no letter.
     static constexpr char first_half[16] = {'f', 0, 'd', 'u', 'l', 't', 0, 'p', 'b', 'q', 'r', 'k', 'v', 'y', 'j', 'g'};
     static constexpr char second_half[16] = {'h', 'c', 'n', 'e', 'a', 0, 'w', 'x', 'i', 'o', 0, 's', 'm', 0, 0, 'z'};
     char latin = 0;
-    if (code >= 0x80 && code <= 0x8F) latin = first_half[code - 0x80];
     if (code >= 0xA0 && code <= 0xAF) latin = first_half[code - 0xA0];
-    if (code >= 0x90 && code <= 0x9F) latin = second_half[code - 0x90];
     if (code >= 0xE0 && code <= 0xEF) latin = second_half[code - 0xE0];
     if (latin) return std::string(1, latin);
     return key;

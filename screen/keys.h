@@ -34,17 +34,24 @@ inline bool is_extended(std::string_view key) { return key.size() == 2 && key[0]
 struct KeyPress {
     std::string text;
     std::optional<char> position;
+    // The letter is upper case by Caps Lock alone (Shift up): what a keyboard layer that
+    // knows Caps Lock (the window, the page) says, so the command letters can count it in
+    // lower case. A terminal and the replay tool deliver what was typed.
+    bool caps_lock = false;
     bool operator==(const KeyPress&) const = default;
 };
 
 // A key press as the game's command letters (a b c d m q w e) read it, so that they work
-// under any layout and with Caps Lock:
-// - a Latin letter counts in lower case, whatever the case it came in;
-// - any other letter from a letter key's known position counts as that position's letter
-//   (under a Russian layout the physical A key types "ф", under the phonetic one "а": both
-//   are "a"); a symbol typed on a letter key (with AltGr, say) stays what it is;
-// - where no position is known, a Russian letter, either case, becomes the Latin letter on
-//   the same key of the standard Russian layout (ф a, и b, с c, в d, ь m, й q, ц w, у e ...).
+// under any layout. The commands are lower-case letters: an upper-case letter typed with
+// Shift comes back as it is (and the game ignores it); one that is upper case by Caps Lock
+// alone (`caps_lock`) counts as its lower case.
+// - a lower-case Latin letter is itself;
+// - any other lower-case letter from a letter key's known position counts as that
+//   position's letter (under a Russian layout the physical A key types "ф", under the
+//   phonetic one "а": both are "a"); a symbol typed on a letter key (with AltGr, say) stays
+//   what it is;
+// - where no position is known, a lower-case Russian letter becomes the Latin letter on the
+//   same key of the standard Russian layout (ф a, и b, с c, в d, ь m, й q, ц w, у e ...).
 // Every other key text comes back unchanged. Only the game's commands go through here:
 // typed text stays what the layout typed.
 std::string command_key(const KeyPress& press);

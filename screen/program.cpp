@@ -19,21 +19,22 @@ bool is_executable_file(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+// As a command interpreter looks a command up: each absolute folder of PATH in turn, never
+// the current folder, so a folder of someone else's files (a question pack unpacked there)
+// cannot start a program of theirs. Empty and relative entries of PATH, which a shell would
+// take relative to the current folder, are skipped. A name with a slash is no command.
 std::string find_program(const std::string& name) {
-    if (name.empty()) return {};
-    if (name.find('/') != std::string::npos) return is_executable_file(name) ? name : std::string{};
-    std::string here = "./";
-    here.append(name);
-    if (is_executable_file(here)) return here;
+    if (name.empty() || name.find('/') != std::string::npos) return {};
     const char* path = std::getenv("PATH");
     std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
     while (true) {
-        auto colon = dirs.find(':');
+        const auto colon = dirs.find(':');
         const std::string_view entry = dirs.substr(0, colon);
-        std::string dir(entry.empty() ? std::string_view(".") : entry);
-        std::string candidate = dir;
-        candidate.append("/").append(name);
-        if (is_executable_file(candidate)) return candidate;
+        if (!entry.empty() && entry.front() == '/') {
+            std::string candidate(entry);
+            candidate.append("/").append(name);
+            if (is_executable_file(candidate)) return candidate;
+        }
         if (colon == std::string_view::npos) break;
         dirs.remove_prefix(colon + 1);
     }

@@ -294,9 +294,11 @@ void SdlBackend::handle(const SDL_Event& event) {
             auto texts = key_texts_for_text(event.text.text);
             // The text of one key press carries that key's position; text composed from
             // several keys (an input method) carries none.
-            const auto position = texts.size() == 1 ? pending_position_ : std::nullopt;
-            for (auto& text : texts) keys_.push_back({std::move(text), position});
+            const bool one_key = texts.size() == 1;
+            const auto position = one_key ? pending_position_ : std::nullopt;
+            for (auto& text : texts) keys_.push_back({std::move(text), position, one_key && pending_caps_lock_});
             pending_position_.reset();
+            pending_caps_lock_ = false;
             break;
         }
         default: break;
@@ -325,6 +327,7 @@ void SdlBackend::handle_key(const SDL_Event& event) {
         pending_position_.reset();
     } else {
         pending_position_ = position;  // its text, if it types one, comes next
+        pending_caps_lock_ = (modifiers & KMOD_CAPS) != 0 && (modifiers & KMOD_SHIFT) == 0;
     }
 }
 

@@ -88,6 +88,7 @@ private:
     bool uncovered_ = true;             // all of it: it lost what it showed
     std::deque<KeyPress> keys_;
     std::optional<char> pending_position_;  // the letter key whose text is still to come
+    bool pending_caps_lock_ = false;        // ... pressed with Caps Lock on and Shift up
     bool trace_frames_ = false;
     unsigned long frames_ = 0;
 };

@@ -47,7 +47,8 @@ KeyPress WebBackend::get_key(double deadline) {
     while (true) {
         double seconds = 0;
         int position = -1;
-        const int event = zorvo_web_take_event(&seconds, &position);
+        int caps_lock = 0;
+        const int event = zorvo_web_take_event(&seconds, &position, &caps_lock);
         if (event == zorvo_web_wait_event) {
             // Only the virtual clock takes the page's waits; real time passes by itself.
             if (virtual_clock_) resume_at_ = std::max(resume_at_, now_) + seconds;
@@ -56,8 +57,8 @@ KeyPress WebBackend::get_key(double deadline) {
         if (event >= 0) {
             std::string key = key_text_of_code(event);
             if (key.empty()) continue;
-            if (position < 0 || position > 127) return {std::move(key), std::nullopt};
-            return {std::move(key), static_cast<char>(position)};
+            if (position < 0 || position > 127) return {std::move(key), std::nullopt, caps_lock != 0};
+            return {std::move(key), static_cast<char>(position), caps_lock != 0};
         }
         if (virtual_clock_) {
             // As zorvo-replay reads its script: with the allowed time used up, even a look

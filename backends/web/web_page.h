@@ -9,9 +9,10 @@ extern "C" {
 void zorvo_web_present(const std::uint8_t* frame);
 // Takes the oldest queued event: a key code (see key_text_of_code) with the key's physical
 // position in *position (its letter on a US keyboard, 0 for a key without one, -1 where the
-// page does not know it), or zorvo_web_wait_event with its seconds in *seconds, or -1 when
+// page does not know it) and in *caps_lock whether the letter is upper case by Caps Lock
+// alone (KeyPress::caps_lock), or zorvo_web_wait_event with its seconds in *seconds, or -1 when
 // nothing is queued.
-int zorvo_web_take_event(double* seconds, int* position);
+int zorvo_web_take_event(double* seconds, int* position, int* caps_lock);
 // Sleeps until an event is queued or `ms` milliseconds have passed (never, if negative).
 void zorvo_web_wait(double ms);
 // Sleeps `ms` milliseconds; events queued meanwhile stay queued.

@@ -5,7 +5,7 @@ mergeInto(LibraryManager.library, {
   zorvo_web_present: function (frame) {
     Module['zorvo'].present(HEAPU8.subarray(frame, frame + 640 * 350));
   },
-  zorvo_web_take_event: function (seconds, position) {
+  zorvo_web_take_event: function (seconds, position, capsLock) {
     var event = Module['zorvo'].take();
     if (event === null) return -1;
     if (typeof event === 'object' && 'wait' in event) {
@@ -14,9 +14,11 @@ mergeInto(LibraryManager.library, {
     }
     if (typeof event === 'object') {
       HEAP32[position >> 2] = event.position;
+      HEAP32[capsLock >> 2] = event.capsLock ? 1 : 0;
       return event.key;
     }
     HEAP32[position >> 2] = -1;
+    HEAP32[capsLock >> 2] = 0;
     return event;
   },
   zorvo_web_wait: function (ms) {

@@ -422,9 +422,10 @@
   }
 
   // A key to the program, with its physical position where the key event tells it.
-  function sendCode(code, position) {
+  function sendCode(code, position, capsLock) {
     if (!run || code === null) return;
-    run.push(position === undefined || position < 0 ? code : { key: code, position: position });
+    if ((position === undefined || position < 0) && !capsLock) run.push(code);
+    else run.push({ key: code, position: position === undefined ? -1 : position, capsLock: !!capsLock });
   }
 
   function sendText(text) {
@@ -457,7 +458,10 @@
     // Where the key sits: its letter on a US keyboard, so that the game's command letters
     // work by position under any layout, as in the window.
     var letter = /^Key([A-Z])$/.exec(e.code || '');
-    sendCode(code, letter ? letter[1].toLowerCase().charCodeAt(0) : (e.code ? 0 : -1));
+    // Caps Lock on and Shift up: a letter upper case by Caps Lock alone, which the command
+    // letters count in lower case (Shift+A stays A).
+    var capsLock = !!(e.getModifierState && e.getModifierState('CapsLock')) && !e.shiftKey;
+    sendCode(code, letter ? letter[1].toLowerCase().charCodeAt(0) : (e.code ? 0 : -1), capsLock);
   });
 
   // The device's on-screen keyboard types into the hidden field; its text goes on as keys.

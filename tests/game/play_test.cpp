@@ -2,6 +2,7 @@
 // welcome box, the hidden key and the rules screen's animation.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -76,12 +77,16 @@ TEST(Play, KeysOutsideTheTableAreIgnored) {
 }
 
 TEST(Play, RussianLayoutLettersAnswerByTheirKey) {
-    // Under a Russian layout the keys of a, m and b type ф, ь and и; with Caps Lock Ф counts
-    // as ф, and A as a.
+    // Under a Russian layout the keys of a, m and b type ф, ь and и. Upper-case letters, as a
+    // terminal or a script delivers them (Shift+A, Shift+Ф), are no command and are ignored.
     TempDir dir;
     write_bases();
-    const GameRun correct = play(to_first_question + "key ф\nkey Ф\nkey A\n");
-    EXPECT_EQ(correct.state.level, 3);
+    const GameRun correct = play(to_first_question + "key ф\nkey Ф\nkey A\nkey ф\n");
+    EXPECT_EQ(correct.state.level, 2);
+    const GameRun ignored = play(to_first_question + "key A\nkey Ф\nkey M\nkey Q\n");
+    EXPECT_EQ(ignored.state.level, 0);
+    EXPECT_FALSE(ignored.state.fifty_used);
+    EXPECT_TRUE(ignored.result.still_waiting);
     const GameRun money = play(to_first_question + "key ь\n");
     EXPECT_EQ(cells(money, 6, 20, 44), "║          Вы взяли деньги !!!             ║");
     const GameRun wrong = play(to_first_question + "key и\n");
@@ -397,15 +402,46 @@ TEST(StartUp, DamagedBaseStopsWithTheMessage) {
     EXPECT_EQ(testing_support::read_file("base3.qzb"), "not read at all");
 }
 
-TEST(StartUp, RunsZstartBeforeAnythingElse) {
-    TempDir dir;
+// PATH for the length of a test.
+class PathFor {
+public:
+    explicit PathFor(const std::string& value) {
+        if (const char* old = std::getenv("PATH")) previous_ = old;
+        ::setenv("PATH", value.c_str(), 1);
+    }
+    ~PathFor() { ::setenv("PATH", previous_.c_str(), 1); }
+
+private:
+    std::string previous_;
+};
+
+void write_program(const std::filesystem::path& path, const std::string& log) {
     // The program notes whether the start-up had already made the missing base.
-    testing_support::write_file("zstart.exe", "#!/bin/sh\nif [ -e base1.qzb ]; then echo after; else echo before; fi > zstart.log\n");
-    std::filesystem::permissions("zstart.exe", std::filesystem::perms::owner_all);
+    testing_support::write_file(path.string(),
+                                "#!/bin/sh\nif [ -e base1.qzb ]; then echo after; else echo before; fi > " + log + "\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+TEST(StartUp, RunsZstartFromPathBeforeAnythingElse) {
+    TempDir programs;
+    write_program(programs / "zstart.exe", "zstart.log");
+    TempDir dir;
+    const PathFor path(programs.path().string() + ":/usr/bin:/bin");
     const GameRun run = play("key x\n");
     EXPECT_EQ(testing_support::read_file("zstart.log"), "before\n");
     EXPECT_EQ(run.result.status, 0);
     EXPECT_TRUE(std::filesystem::exists("base1.qzb"));
+}
+
+// A zstart.exe among the bases is someone's file, not a command: it never runs, not even
+// with the current folder on PATH as an empty or relative entry.
+TEST(StartUp, NeverRunsAZstartOfTheCurrentFolder) {
+    TempDir dir;
+    write_program(dir / "zstart.exe", "ran.log");
+    const PathFor path(":.:/usr/bin:/bin");
+    const GameRun run = play("key x\n");
+    EXPECT_FALSE(std::filesystem::exists("ran.log"));
+    EXPECT_EQ(run.result.status, 0);
 }
 
 }  // namespace

@@ -86,19 +86,19 @@ TEST(KeyMap, TypedTextArrivesInCodePage866) {
 }
 
 TEST(KeyMap, CommandKeysWithoutAPositionFollowTheRussianTable) {
-    // The game's command letters, as typed on their keys with a Russian layout active, in
-    // either case (Caps Lock).
+    // The game's command letters, as typed on their keys with a Russian layout active.
     const std::pair<const char*, const char*> commands[] = {
         {"\xE4", "a"}, {"\xA8", "b"}, {"\xE1", "c"}, {"\xA2", "d"},  // ф и с в
         {"\xEC", "m"}, {"\xA9", "q"}, {"\xE6", "w"}, {"\xE3", "e"},  // ь й ц у
         {"\xEF", "z"}, {"\xA0", "f"}, {"\xAF", "g"}, {"\xE8", "i"},  // я а п ш
-        {"\x94", "a"}, {"\x88", "b"}, {"\x9C", "m"}, {"\x93", "e"},  // Ф И Ь У
-        {"A", "a"}, {"M", "m"}, {"Q", "q"}, {"a", "a"},              // Latin, Caps Lock or not
+        {"a", "a"}, {"q", "q"},
     };
     for (const auto& [typed, latin] : commands) EXPECT_EQ(keys::command_key(typed), latin) << latin;
-    // Everything else is left as it is: Russian letters on punctuation keys (х б), digits,
-    // punctuation, extended keys and control keys.
-    for (const std::string& key : {"\xE5"s, "\xA1"s, "\x95"s, "5"s, ";"s, "\0H"s, "\r"s, "\x1b"s, ""s})
+    // Everything else is left as it is: upper-case letters (typed with Shift, or by a
+    // terminal or a replay script: the game ignores them), Russian letters on punctuation
+    // keys (х б), digits, punctuation, extended keys and control keys.
+    for (const std::string& key : {"A"s, "M"s, "\x94"s, "\x88"s, "\xE5"s, "\xA1"s, "\x95"s, "5"s, ";"s, "\0H"s,
+                                   "\r"s, "\x1b"s, ""s})
         EXPECT_EQ(keys::command_key(key), key);
 }
 
@@ -114,8 +114,12 @@ TEST(KeyMap, CommandKeysFollowTheKnownPhysicalPosition) {
         {"ru phonetic: the A key types а", {"\xA0", 'a'}, "a"},
         {"ru phonetic: the F key types ф, which is not A", {"\xE4", 'f'}, "f"},
         {"ru phonetic: the W key types в, which is not D", {"\xA2", 'w'}, "w"},
-        {"ru phonetic with Caps Lock: the W key types В", {"\x82", 'w'}, "w"},
-        {"us with Caps Lock: the B key types B", {"B", 'b'}, "b"},
+        {"ru phonetic with Caps Lock: the W key types В", {"\x82", 'w', true}, "w"},
+        {"ru with Caps Lock: the A key types Ф", {"\x94", 'a', true}, "a"},
+        {"us with Caps Lock: the B key types B", {"B", 'b', true}, "b"},
+        {"us with Shift: the B key types B, which is no command", {"B", 'b'}, "B"},
+        {"ru with Shift: the A key types Ф, which is no command", {"\x94", 'a'}, "\x94"},
+        {"a terminal's Caps Lock is unknown: Ф stays", {"\x94", std::nullopt}, "\x94"},
         {"a Latin layout's letter is the letter typed", {"q", 'a'}, "q"},
         {"a symbol typed on a letter key stays", {"@", 'q'}, "@"},
         {"a Russian letter on a key without a letter stays", {"\xE5", '\0'}, "\xE5"},

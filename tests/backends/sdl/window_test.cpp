@@ -368,7 +368,7 @@ TEST_F(Window, RussianLayoutTypesCyrillicAndCommandsFollowThePhysicalKey) {
     ASSERT_EQ(keys, expected);
     EXPECT_EQ(screen::keys::command_key(keys[0]), "a");
     EXPECT_EQ(screen::keys::command_key(keys[1]), "b");
-    EXPECT_EQ(screen::keys::command_key(keys[2]), "a");  // upper case counts as well
+    EXPECT_EQ(screen::keys::command_key(keys[2]), "\x94");  // Shift+A is no command
     // Alt+Enter works by physical key under this layout too and never reaches the program.
     x_->run("xdotool key alt+Return");
     if (wm_) {
