@@ -4,6 +4,8 @@
 // two columns on: entry k of a field stands at column k + offset.
 #include <array>
 
+#include "board/question_area.h"
+
 namespace board {
 
 // The most characters a field takes: the question 69 (columns 5 to 73), answers A and C
@@ -17,13 +19,14 @@ struct Field {
     int row;
     int offset;
     int maximum;  // entries the field takes
+    int shown;    // the characters of it the game's board has room for
 };
 
 // The fields of the question and the answers A to D, in the order they are typed.
-inline constexpr std::array<Field, 5> record_fields{{{35, 4, question_limit},
-                                                     {39, 5, left_answer_limit},
-                                                     {39, 42, right_answer_limit},
-                                                     {41, 5, left_answer_limit},
-                                                     {41, 42, right_answer_limit}}};
+inline constexpr std::array<Field, 5> record_fields{{{35, 4, question_limit, question_blank_width},
+                                                     {39, 5, left_answer_limit, answer_blank_width},
+                                                     {39, 42, right_answer_limit, answer_blank_width},
+                                                     {41, 5, left_answer_limit, answer_blank_width},
+                                                     {41, 42, right_answer_limit, answer_blank_width}}};
 
 }  // namespace board

@@ -107,6 +107,21 @@ std::string long_text_note(const board::Field& field, std::size_t length) {
            std::to_string(length);
 }
 
+// A text the field takes but the game's board has no room for: it would run over the frame.
+std::string wide_text_note(const board::Field& field, std::size_t length) {
+    return cp(u8"В игре поместятся только первые ") + std::to_string(field.shown) + cp(u8" знаков из ") +
+           std::to_string(length);
+}
+
+// Why a character key was refused though the field had room: no base can hold the text
+// with it (a double quote and a comma never stand in one field; a quote cannot begin one).
+std::string refused_key_note(std::string_view text, std::string_view key) {
+    if (key == ",") return cp(u8"Запятую нельзя: в поле уже есть кавычка, вместе их не сохранить");
+    if (text.find(',') != std::string_view::npos) return cp(u8"Кавычку нельзя: в поле уже есть запятая, вместе их не сохранить");
+    if (text.empty()) return cp(u8"Кавычку нельзя ставить в начало поля: её не сохранить");
+    return cp(u8"Кавычку нельзя: поле начинается с пробела, вместе их не сохранить");
+}
+
 }  // namespace
 
 std::optional<std::string> line_editor(Services& s, const board::Field& field, std::string text, EmptyWarning warning) {
@@ -118,7 +133,13 @@ std::optional<std::string> line_editor(Services& s, const board::Field& field, s
         if (wanted != note) show_note(s, wanted);
         note = std::move(wanted);
     };
-    update_note(text.size() > maximum ? long_text_note(field, text.size()) : std::string());
+    const auto shown = static_cast<std::size_t>(field.shown);
+    auto length_note = [&]() -> std::string {
+        if (text.size() > maximum) return long_text_note(field, text.size());
+        if (text.size() > shown) return wide_text_note(field, text.size());
+        return {};
+    };
+    update_note(length_note());
 
     while (true) {
         const std::string key = key_wait(s);
@@ -145,14 +166,17 @@ std::optional<std::string> line_editor(Services& s, const board::Field& field, s
             text += key;
             print_at(s, field.row, static_cast<int>(text.size()) + field.offset, key);
         } else {
-            continue;  // not text, beyond the maximum, or no base could hold the text: ignored
+            // Not text, or beyond the maximum: ignored. A character no base could hold with
+            // the text is ignored too, with the reason.
+            if (is_text_key(key) && text.size() < maximum) update_note(refused_key_note(text, key));
+            continue;
         }
         if (text.empty() && warning == EmptyWarning::OverQuestion)
             print_at(s, board::question_row, board::question_column, empty_field_warning);
         if (text.empty() && warning == EmptyWarning::AsNote)
             update_note(cp(empty_field_warning));
-        else if (text.size() > maximum)
-            update_note(long_text_note(field, text.size()));
+        else if (!length_note().empty())
+            update_note(length_note());
         else if (refused_enter)
             update_note(cp(u8"Поле с кавычкой не может кончаться пробелом !!!"));
         else

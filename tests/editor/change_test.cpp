@@ -323,9 +323,10 @@ TEST(ChangeQuestion, ATextLongerThanItsFieldIsKeptWhole) {
     EXPECT_EQ(cells(run.last, 35, 5, 70), std::string(69, 'q') + " ");
     // Nothing was printed beyond the field (where the frame is).
     for (int column = 74; column <= 80; ++column) EXPECT_FALSE(run.used[34 * 80 + column - 1]) << column;
-    // Down to the field's maximum the note goes; the next Backspace blanks the last cell.
+    // Down to the field's maximum the note says what the game's board has room for; the next
+    // Backspace blanks the last cell.
     run = edit(to_browser + keys("Enter") + keys("Backspace", 12));
-    EXPECT_EQ(trimmed(run.last, 30), "");
+    EXPECT_EQ(trimmed(run.last, 30), "  В игре поместятся только первые 67 знаков из 68");
     EXPECT_EQ(cells(run.last, 35, 5, 70), std::string(68, 'q') + "  ");
     // Enter keeps the whole texts; the unknown letter "x" starts the strip on A.
     run = edit(to_browser + keys("Enter") + keys("Backspace") + keys("Enter", 5) + "screen\n" + keys("Enter"));

@@ -207,6 +207,46 @@ TEST(TypedTexts, BlankAfterAQuoteWarnsAtEnterOnRow30) {
     EXPECT_EQ(cells(run.last, 35, 5, 6), "a\"b c ");
 }
 
+// The note on row 30 says why a key was ignored, or that the game's board has no room for
+// the whole text (the fields take more than the board shows); the next kept key clears a
+// refusal.
+struct NoteCase {
+    const char* name;
+    std::string keys;  // from the wizard's first field on
+    std::string note;
+};
+std::ostream& operator<<(std::ostream& os, const NoteCase& c) { return os << c.name; }
+
+class FieldNotes : public ::testing::TestWithParam<NoteCase> {};
+
+TEST_P(FieldNotes, SayWhyOnRow30) {
+    TempDir dir;
+    write_standard_bases();
+    const EditorRun run = edit(to_wizard + GetParam().keys);
+    EXPECT_EQ(trimmed(run.last, 30), GetParam().note.empty() ? "" : "  " + GetParam().note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, FieldNotes,
+    ::testing::Values(
+        NoteCase{"comma_into_a_field_with_a_quote", type("a\"b") + keys(","),
+                 "Запятую нельзя: в поле уже есть кавычка, вместе их не сохранить"},
+        NoteCase{"quote_into_a_field_with_a_comma", type("a, b") + keys("\""),
+                 "Кавычку нельзя: в поле уже есть запятая, вместе их не сохранить"},
+        NoteCase{"quote_at_the_start", keys("\""), "Кавычку нельзя ставить в начало поля: её не сохранить"},
+        NoteCase{"quote_after_a_leading_blank", type(" a") + keys("\""),
+                 "Кавычку нельзя: поле начинается с пробела, вместе их не сохранить"},
+        NoteCase{"the_next_kept_key_clears_it", type("a\"b") + keys(",") + type("c"), ""},
+        NoteCase{"question_of_68_over_the_board", type(std::string(68, 'x')),
+                 "В игре поместятся только первые 67 знаков из 68"},
+        NoteCase{"question_of_67_fits", type(std::string(67, 'x')), ""},
+        NoteCase{"answer_a_of_31_over_the_board", field("q") + type(std::string(31, 'x')),
+                 "В игре поместятся только первые 29 знаков из 31"},
+        NoteCase{"answer_b_of_30_over_the_board", field("q") + field("a") + type(std::string(30, 'x')),
+                 "В игре поместятся только первые 29 знаков из 30"},
+        NoteCase{"back_to_29_fits", field("q") + type(std::string(30, 'x')) + keys("Backspace"), ""}),
+    CaseName());
+
 struct StripCase {
     const char* name;
     std::string keys;
