@@ -29,11 +29,33 @@ char32_t next_code_point(std::string_view s, std::size_t& pos) {
     return cp;
 }
 
-// What a character the set lacks is shown as.
+// What a character the set lacks is shown as: an ASCII character that looks near enough,
+// for every character the screen can hold (code page 866 and the symbols the font draws
+// for the control codes); "?" only for characters outside it.
 char stand_in(char32_t cp) {
     switch (cp) {
-        case U'─': case U'━': case U'═': return '-';
-        case U'│': case U'┃': case U'║': return '|';
+        case U'─': case U'━': case U'═': case U'▬': case U'↔': return '-';
+        case U'│': case U'┃': case U'║': case U'↕': case U'↨': return '|';
+        case U'►': case U'→': return '>';
+        case U'◄': case U'←': return '<';
+        case U'▲': case U'↑': case U'⌂': return '^';
+        case U'▼': case U'↓': case U'√': return 'v';
+        case U'☺': case U'☻': case U'○': case U'◘': case U'◙': case U'♂': case U'♀': case U'°': return 'o';
+        case U'♥': case U'♦': case U'♣': case U'♠': case U'•': case U'♪': case U'♫': case U'☼': case U'¤': return '*';
+        case U'∙': case U'·': return '.';
+        case U'‼': return '!';
+        case U'¶': return 'P';
+        case U'§': return 'S';
+        case U'∟': return 'L';
+        case U'№': return 'N';
+        case U'■': return '#';
+        case U'\u00A0': return ' ';
+        case U'Ё': case U'Є': return 'E';
+        case U'ё': case U'є': return 'e';
+        case U'Ї': return 'I';
+        case U'ї': return 'i';
+        case U'Ў': return 'Y';
+        case U'ў': return 'y';
         default: break;
     }
     if (cp >= 0x2500 && cp <= 0x257F) return '+';  // corners and crossings

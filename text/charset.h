@@ -1,8 +1,9 @@
 #pragma once
 // The terminal's character set, as the locale names it. The screen is composed in UTF-8;
 // a terminal of a single-byte character set (KOI8-R, CP866, ...) gets each character in
-// its own byte, and its typed bytes are read back as UTF-8. A character the set lacks is
-// shown as a near ASCII stand-in (box lines as + - |) or "?".
+// its own byte, and its typed bytes are read back as UTF-8. A character of the screen that
+// the set lacks is shown as a near ASCII stand-in (box lines as + - |, the markers ► ◄ as
+// > <); "?" stands only for a character the screen cannot hold.
 #include <array>
 #include <optional>
 #include <string>

@@ -1,6 +1,7 @@
 // The terminal's character set: Russian shown and typed in UTF-8, KOI8-R and CP866, and a
 // set without Cyrillic refused with its reason.
 #include "text/charset.h"
+#include "text/cp866.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,28 @@ TEST(Charsets, BoxLinesTheSetHasAreKeptAndTheOthersStandIn) {
     ASSERT_TRUE(koi8) << why;
     // KOI8-R has the double lines and the blocks: one byte each.
     EXPECT_EQ(koi8->encode("╔═╗█"), "\xa5\xa0\xa8\x8d");
-    // Braille and symbols it lacks become ASCII stand-ins, never raw UTF-8.
-    EXPECT_EQ(koi8->encode("⣿♦"), ".?");
+    // Braille and symbols it lacks become ASCII stand-ins, never raw UTF-8; the menus'
+    // markers point as they did.
+    EXPECT_EQ(koi8->encode("⣿♦►◄"), ".*><");
     const auto cyrillic_only = Charset::named("ISO-8859-5", why);
     ASSERT_TRUE(cyrillic_only) << why;
     EXPECT_EQ(cyrillic_only->encode("╔═╗│"), "+-+|");
+}
+
+TEST(Charsets, EveryCharacterOfTheScreenIsOneByteAndNoneAQuestionMark) {
+    for (const char* codeset : {"KOI8-R", "ISO-8859-5", "CP1251"}) {
+        std::string why;
+        const auto set = Charset::named(codeset, why);
+        ASSERT_TRUE(set) << why;
+        for (int code = 1; code < 256; ++code) {
+            if (code == '?') continue;
+            std::string utf8;
+            text::append_utf8(utf8, text::cp866_to_unicode(static_cast<std::uint8_t>(code), text::Controls::AsGlyphs));
+            const std::string shown = set->encode(utf8);
+            ASSERT_EQ(shown.size(), 1u) << codeset << " code " << code;
+            EXPECT_NE(shown, "?") << codeset << " code " << code << " " << utf8;
+        }
+    }
 }
 
 TEST(Charsets, ASetWithoutRussianLettersIsRefusedWithItsReason) {
