@@ -22,11 +22,18 @@ def inline_script(text):
     return '<script>\n' + text.replace('</script', '<\\/script') + '\n</script>'
 
 
-def page(template, css, program, home, scripts):
+def icon_link(svg):
+    # The game's icon inside the page, so that no page asks the server for a favicon.ico
+    # that is not there, and the single files carry it too.
+    return ('<link rel="icon" type="image/svg+xml" href="data:image/svg+xml;base64,' +
+            base64.b64encode(svg).decode('ascii') + '">')
+
+
+def page(template, css, program, home, scripts, icon):
     heading, title = PROGRAMS[program]
     out = template
     for key, value in (('@TITLE@', title), ('@HEADING@', heading), ('@PROGRAM@', program),
-                       ('@HOME@', home), ('@CSS@', css.strip())):
+                       ('@HOME@', home), ('@CSS@', css.strip()), ('@ICON@', icon)):
         out = out.replace(key, value)
     return out.replace('@SCRIPTS@', scripts)
 
@@ -43,13 +50,15 @@ def main():
     page_js = (source / 'page.js').read_text(encoding='utf-8')
     qzb_js = (wasm_dir / 'qzb-web.js').read_text(encoding='utf-8')
     qzb_wasm = (wasm_dir / 'qzb-web.wasm').read_bytes()
+    icon = icon_link((source.parent.parent / 'packaging' / 'zorvo.svg').read_bytes())
 
     out.mkdir(parents=True, exist_ok=True)
     (out / 'single').mkdir(exist_ok=True)
     for module in ['qzb-web'] + [p + '-web' for p in PROGRAMS]:
         for ext in ('.js', '.wasm'):
             shutil.copyfile(wasm_dir / (module + ext), out / (module + ext))
-    shutil.copyfile(source / 'index.html', out / 'index.html')
+    (out / 'index.html').write_text((source / 'index.html').read_text(encoding='utf-8').replace('@ICON@', icon),
+                                    encoding='utf-8')
     for program in PROGRAMS:
         program_js = (wasm_dir / (program + '-web.js')).read_text(encoding='utf-8')
         program_wasm = (wasm_dir / (program + '-web.wasm')).read_bytes()
@@ -58,14 +67,14 @@ def main():
         # preloaded copy, so the download starts with the page, not after its scripts.
         preload = ('<link rel="preload" href="' + program + '-web.wasm" as="fetch" type="application/wasm" '
                    'crossorigin="anonymous">')
-        folder_page = page(template, css, program, 'index.html', scripts).replace('</title>', '</title>\n' + preload, 1)
+        folder_page = page(template, css, program, 'index.html', scripts, icon).replace('</title>', '</title>\n' + preload, 1)
         (out / (program + '.html')).write_text(folder_page, encoding='utf-8')
         single = '\n'.join([
             inline_script(program_js), embedded('zorvo-wasm', program_wasm),
             inline_script(qzb_js), embedded('zorvo-qzb-wasm', qzb_wasm),
             inline_script(page_js),
         ])
-        (out / 'single' / (program + '.html')).write_text(page(template, css, program, '#', single),
+        (out / 'single' / (program + '.html')).write_text(page(template, css, program, '#', single, icon),
                                                           encoding='utf-8')
 
 

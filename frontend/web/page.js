@@ -70,29 +70,58 @@
     return dbPromise;
   }
 
+  // A stored record as the page writes it: {bytes: Uint8Array or ArrayBuffer, version: a whole
+  // number from 1, saved}. Anything else (a string, a Blob, a missing field) is damaged: it is
+  // never taken for a base, and never overwritten without the player's word.
+  function validRecord(r) {
+    if (!r || typeof r !== 'object') return false;
+    var bytesOk = r.bytes instanceof Uint8Array || r.bytes instanceof ArrayBuffer;
+    return bytesOk && typeof r.version === 'number' && r.version >= 1 && Math.floor(r.version) === r.version;
+  }
+
+  // The stored bases: {name: record}, with the damaged ones apart in `damaged` ({name: raw}).
   function readStored() {
     return db().then(function (d) {
       return new Promise(function (resolve, reject) {
         var tx = d.transaction('bases', 'readonly');
         var store = tx.objectStore('bases');
         var out = {};
+        Object.defineProperty(out, 'damaged', { value: {}, enumerable: false });
         BASES.forEach(function (name) {
           var get = store.get(name);
-          get.onsuccess = function () { if (get.result) out[name] = get.result; };
+          get.onsuccess = function () {
+            if (get.result === undefined) return;
+            if (validRecord(get.result)) out[name] = get.result;
+            else out.damaged[name] = get.result;
+          };
         });
         tx.oncomplete = function () { resolve(out); };
-        tx.onerror = tx.onabort = function () { reject(tx.error); };
+        tx.onerror = tx.onabort = function () { reject(transactionError(tx)); };
       });
     }).catch(function (e) {
       say('notice', 'Хранилище браузера недоступно (' + e.message + '): работаем на образцовых базах, ' +
           'изменения не сохранятся.');
-      return {};
+      var none = {};
+      Object.defineProperty(none, 'damaged', { value: {}, enumerable: false });
+      return none;
     });
   }
 
+  // Why a transaction failed, in words: its error, or, when the browser aborted it without
+  // one, that it was aborted.
+  function transactionError(tx) {
+    var e = tx.error;
+    if (e && e.name === 'QuotaExceededError') return new Error('в хранилище браузера не хватило места');
+    if (e) return new Error(e.name + (e.message ? ': ' + e.message : ''));
+    return new Error('браузер прервал запись в хранилище (без объяснения причины)');
+  }
+
   // Writes `changes` ({name: {bytes, from}}, bytes null to remove) in one transaction. A base
-  // whose stored version is no longer `from` is not written: that base was changed elsewhere.
-  // Resolves to the list of names refused that way; the new versions go into `changes`.
+  // whose stored version is no longer `from` is not written: that base was changed elsewhere;
+  // nor is one whose stored record is damaged, unless the change has no `from` (the player's
+  // own choice: a loaded file, the samples back). Resolves to the list of names refused (their
+  // reasons in `changes[name].refused`: 'newer' or 'damaged'); the new versions go into
+  // `changes`.
   function writeStored(changes) {
     return db().then(function (d) {
       return new Promise(function (resolve, reject) {
@@ -103,15 +132,20 @@
           var change = changes[name];
           var get = store.get(name);
           get.onsuccess = function () {
-            var version = get.result ? get.result.version : 0;
-            if (change.from !== undefined && version !== change.from) { refused.push(name); return; }
+            var damaged = get.result !== undefined && !validRecord(get.result);
+            var version = get.result && !damaged ? get.result.version : 0;
+            if (change.from !== undefined && (damaged || version !== change.from)) {
+              change.refused = damaged ? 'damaged' : 'newer';
+              refused.push(name);
+              return;
+            }
             if (change.bytes === null) { store.delete(name); change.version = 0; return; }
             change.version = version + 1;
             store.put({ bytes: change.bytes, version: change.version, saved: Date.now() }, name);
           };
         });
         tx.oncomplete = function () { resolve(refused); };
-        tx.onerror = tx.onabort = function () { reject(tx.error); };
+        tx.onerror = tx.onabort = function () { reject(transactionError(tx)); };
       });
     });
   }
@@ -272,13 +306,24 @@
         self.known[name].bytes = changes[name].bytes;
         self.known[name].version = changes[name].version;
       });
-      if (refused.length) {
-        say('notice', 'Не сохранено: за это время ' + refused.join(', ') + ' изменили в другой вкладке. ' +
-            'Перезагрузите страницу, чтобы работать с новой версией.');
+      var newer = refused.filter(function (n) { return changes[n].refused === 'newer'; });
+      var damaged = refused.filter(function (n) { return changes[n].refused === 'damaged'; });
+      var lines = [];
+      if (newer.length) {
+        lines.push('Не сохранено: за это время ' + newer.join(', ') + ' изменили в другой вкладке. ' +
+                   'Перезагрузите страницу, чтобы работать с новой версией.');
+      }
+      if (damaged.length) {
+        lines.push('Не сохранено: запись ' + damaged.join(', ') + ' в хранилище браузера повреждена, ' +
+                   'и программа её не затирает.');
+      }
+      if (lines.length) {
+        say('notice', lines.join(' ') + ' Кнопки «Скачать» в «Базах вопросов» дают то, что сейчас в программе.');
       }
     }).catch(function (e) {
-      say('notice', 'Не удалось сохранить базы в браузере: ' + (e && e.message ? e.message : e) +
-          '. Скачайте их кнопками «Скачать», чтобы не потерять изменения.');
+      say('notice', 'Не удалось сохранить базы в браузере: ' + reasonOf(e) +
+          '. Скачайте их кнопками «Скачать» в «Базах вопросов»: они дают то, что сейчас в программе, ' +
+          'с вашими изменениями.');
     });
   };
 
@@ -346,8 +391,9 @@
     var begin = function () {
       if (r.stopped) return Promise.resolve();
       say('notice', '');
-      return readStored().then(function (stored) { return r.start(stored); }).then(function () {
-        return r.finished;
+      return readStored().then(function (stored) {
+        if (Object.keys(stored.damaged).length) { offerDamaged(stored.damaged, r); return null; }
+        return r.start(stored).then(function () { return r.finished; });
       });
     };
     var failed = function (e) {
@@ -358,7 +404,10 @@
     if (!haveLocks) {
       say('notice', 'Этот браузер не даёт вкладкам договориться о базах (нужен https или localhost): ' +
           'не открывайте редактор в двух вкладках сразу.');
-      return readStored().then(function (stored) { return r.start(stored); }).catch(failed);
+      return readStored().then(function (stored) {
+        if (Object.keys(stored.damaged).length) { offerDamaged(stored.damaged, r); return null; }
+        return r.start(stored);
+      }).catch(failed);
     }
     return withLock(function () {
       page.state = 'waiting';
@@ -366,6 +415,47 @@
           'ничего не потерялось, с базами работает одна программа за раз: редактор здесь начнёт ' +
           'работу сам, как только ту вкладку закроют или выйдут там из редактора.');
     }, begin).catch(failed);
+  }
+
+  // A stored record that is no base stops the start: the player keeps a copy of it or takes
+  // the sample in its place; nothing is overwritten before that.
+  function offerDamaged(damaged, r) {
+    page.state = 'damaged';
+    r.stop();
+    var notice = $('notice');
+    notice.textContent = '';
+    notice.hidden = false;
+    Object.keys(damaged).forEach(function (name) {
+      var line = document.createElement('span');
+      line.textContent = 'Сохранённая в этом браузере база ' + name + ' не читается (запись повреждена). ' +
+                         'Можно скачать запись как есть или взять вместо неё образцовую базу. ';
+      var keep = document.createElement('button');
+      keep.type = 'button';
+      keep.textContent = 'Скачать запись ' + name;
+      keep.addEventListener('click', function () {
+        var raw = damaged[name];
+        var blob = raw instanceof Blob ? raw
+                 : typeof raw === 'string' ? new Blob([raw], { type: 'text/plain' })
+                 : raw && (raw.bytes instanceof Blob) ? raw.bytes
+                 : new Blob([JSON.stringify(raw, null, 1) || String(raw)], { type: 'application/json' });
+        download(blob, name + '.damaged');
+      });
+      var sample = document.createElement('button');
+      sample.type = 'button';
+      sample.textContent = 'Взять образцовую ' + name;
+      sample.addEventListener('click', function () {
+        var changes = {};
+        changes[name] = { bytes: null };
+        withLock(function () {}, function () { return writeStored(changes); }).then(function () {
+          say('notice', '');
+          restart();
+        }, function (e) { storageFailed(e); });
+      });
+      line.appendChild(keep);
+      line.appendChild(document.createTextNode(' '));
+      line.appendChild(sample);
+      notice.appendChild(line);
+    });
   }
 
   function restart() {
@@ -377,20 +467,34 @@
   // Changes the stored bases (a loaded file, the samples back) and starts the program again.
   // The editor's own lock covers the change where this tab holds it; otherwise the change
   // takes the lock for itself.
-  function changeStored(changes, done) {
+  function changeStored(changes, done, failed) {
     var mine = run && run.owner && !run.stopped && run.module;
     var write = function () { return writeStored(changes); };
     var after = function () { if (done) done(); restart(); };
-    if (mine) { write().then(after, storageFailed); return; }
-    if (run) run.stop();
+    if (mine) { write().then(after, function (e) { storageFailed(e, failed); }); return; }
+    // An editor of this tab still waiting for the lock would take it before the write: it is
+    // stopped, and started again whatever the write's outcome. A game that runs goes on
+    // until the write has succeeded.
+    var waiting = run && run.owner && !run.stopped;
+    if (waiting) run.stop();
     withLock(function () {
       say('notice', 'Базы вопросов сейчас открыты в редакторе в другой вкладке: файл будет записан, ' +
           'как только там выйдут из редактора или закроют вкладку.');
-    }, write).then(after, storageFailed);
+    }, write).then(after, function (e) {
+      storageFailed(e, failed);
+      if (waiting) restart();
+    });
   }
 
-  function storageFailed(e) {
-    say('notice', 'Не удалось записать в хранилище браузера: ' + (e && e.message ? e.message : e));
+  // Why a write failed, as the end of a sentence (no full stop of its own).
+  function reasonOf(e) {
+    return (e && e.message ? e.message : String(e)).replace(/[.\s]+$/, '');
+  }
+
+  function storageFailed(e, failed) {
+    var reason = reasonOf(e);
+    if (failed) { failed(reason); return; }
+    say('notice', 'Не удалось записать в хранилище браузера: ' + reason);
   }
 
   // ---- Keys ----
@@ -693,15 +797,35 @@
     changeStored(changes, function () {
       report.push('Файл принят: теперь это база ' + target + '. Программа запущена заново.');
       say('base-report', report.join('\n'));
+    }, function (reason) {
+      report.push('Файл проверен и принят, но не сохранён в браузере: ' + reason + '. База ' + target +
+                  ' осталась прежней.');
+      say('base-report', report.join('\n'));
     });
   }
 
+  // The bases as they are now: while a program runs (or has ended), the bytes it holds, with
+  // or without its unsaved changes; before that, the stored copy or the sample. Each says
+  // which copy it is.
   function currentBases() {
     return readStored().then(function (stored) {
       var module = run && run.module;
       return BASES.map(function (name) {
-        if (stored[name]) return { name: name, bytes: new Uint8Array(stored[name].bytes), saved: true };
-        return { name: name, bytes: module ? module.FS.readFile('/samples/' + name) : null, saved: false };
+        var held = null;
+        if (module) {
+          try { held = module.FS.readFile('/bases/' + name); } catch (e) { held = null; }
+        }
+        if (held) {
+          var k = run.known[name];
+          var same = k && k.bytes && k.bytes.length === held.length &&
+                     k.bytes.every(function (b, j) { return b === held[j]; });
+          var what = !same ? 'то, что сейчас в программе, с изменениями, которые в браузере не сохранены'
+                   : k.version > 0 ? 'то, что сейчас в программе; она же сохранена в браузере'
+                   : 'образцовая база, как она сейчас в программе';
+          return { name: name, bytes: held, what: what };
+        }
+        if (stored[name]) return { name: name, bytes: new Uint8Array(stored[name].bytes), what: 'копия, сохранённая в браузере' };
+        return { name: name, bytes: module ? module.FS.readFile('/samples/' + name) : null, what: 'образцовая база' };
       });
     });
   }
@@ -710,7 +834,9 @@
     button('get-' + (i + 1), function () {
       currentBases().then(function (bases) {
         var b = bases[i];
-        if (b.bytes) download(new Blob([b.bytes], { type: 'application/octet-stream' }), b.name);
+        if (!b.bytes) return;
+        download(new Blob([b.bytes], { type: 'application/octet-stream' }), b.name);
+        say('base-report', 'Скачан файл ' + b.name + ': ' + b.what + '.');
       });
     });
   });

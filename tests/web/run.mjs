@@ -387,6 +387,76 @@ test('loading bases: an invalid file is refused with qzb check\'s message and ch
   await sameFrame(page, replayFrame(''), 'the game goes on as before');
 });
 
+// Makes every later IndexedDB write of the page fail: the browser aborts the transaction
+// without an error, as it may when the storage is full or taken away.
+async function refuseStorage(page) {
+  await page.evaluate(() => {
+    IDBObjectStore.prototype.put = function () { this.transaction.abort(); return {}; };
+  });
+}
+
+// Clicks one of the bases panel's buttons and returns the bytes of the file it downloads.
+async function downloaded(page, id) {
+  const [dl] = await Promise.all([page.waitForEvent('download'),
+    page.evaluate((i) => document.getElementById(i).click(), id)]);
+  return fs.readFileSync(await dl.path());
+}
+
+test('bases safety: when the browser refuses to store, «Скачать» gives what the program holds', async (ctx) => {
+  const page = await open(ctx, 'basedit.html');
+  await refuseStorage(page);
+  await script(page, appendScript('Вопрос, которому не хватило места?'));
+  await page.waitForFunction(() => /Не удалось сохранить/.test(document.getElementById('notice').textContent));
+  const notice = await page.textContent('#notice');
+  check(/браузер прервал запись в хранилище/.test(notice), 'the notice does not name the abort: ' + notice);
+  check(!/null/.test(notice), 'the notice gives «null» as the reason: ' + notice);
+  const bytes = await downloaded(page, 'get-1');
+  check(contains([...bytes], cp866('Вопрос, которому не хватило места?')), 'the download lacks the appended question');
+  const report = await page.textContent('#base-report');
+  check(/не сохранены/.test(report), 'the download does not say which copy it is: ' + report);
+});
+
+test('bases safety: an accepted file that cannot be stored says so, and the game goes on', async (ctx) => {
+  const dir = userBaseDir();
+  const page = await open(ctx, 'zorvo.html');
+  await refuseStorage(page);
+  await page.setInputFiles('#base-file', path.join(dir, 'base1.tsv'));
+  await page.waitForFunction(() => /не сохранён/.test(document.getElementById('base-report').textContent));
+  const report = await page.textContent('#base-report');
+  check(/проверен и принят, но не сохранён в браузере: браузер прервал запись в хранилище/.test(report),
+    'the report does not finish with the reason: ' + report);
+  await settle(page);
+  await script(page, 'key x\nkey x');
+  await sameFrame(page, replayFrame('key x\nkey x'), 'the game goes on on the samples');
+});
+
+test('bases safety: a damaged stored record is named, kept as a file or replaced by the sample', async (ctx) => {
+  for (const raw of ['не запись', { version: 3 }]) {
+    const page = await open(ctx, 'basedit.html');
+    await page.evaluate((value) => new Promise((resolve, reject) => {
+      const req = indexedDB.open('zorvo', 1);
+      req.onsuccess = () => {
+        const tx = req.result.transaction('bases', 'readwrite');
+        tx.objectStore('bases').put(value, 'base1.qzb');
+        tx.oncomplete = () => { req.result.close(); resolve(); };
+        tx.onerror = () => reject(tx.error);
+      };
+    }), raw);
+    await page.reload();
+    await page.waitForFunction(() => window.zorvoPage.state === 'damaged');
+    const notice = await page.textContent('#notice');
+    check(/base1\.qzb не читается/.test(notice), 'the damaged record is not named: ' + notice);
+    const [dl] = await Promise.all([page.waitForEvent('download'), page.click('text=Скачать запись base1.qzb')]);
+    const copy = fs.readFileSync(await dl.path(), 'utf8');
+    check(copy.includes(typeof raw === 'string' ? raw : '"version"'), 'the kept copy is not the record: ' + copy);
+    await page.click('text=Взять образцовую base1.qzb');
+    await settle(page);
+    await sameFrame(page, replayFrame('', { editor: true }), 'the editor starts on the sample');
+    check(!(await storedBases(page))['base1.qzb'], 'the damaged record is still stored');
+    await page.close();
+  }
+});
+
 test('ends: both error exits end with the page\'s message', async (ctx) => {
   const cases = [
     { what: 'damaged base1', bytes: Buffer.from('Вопрос без ответов'), status: 1 },
