@@ -1,11 +1,13 @@
 #include "backends/web/web_backend.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "backends/web/web_page.h"
 #include "screen/display.h"
 #include "screen/keys.h"
+#include "screen/palette.h"
 
 namespace screen::web {
 
@@ -19,9 +21,30 @@ WebBackend::WebBackend() { virtual_clock_ = zorvo_web_clock_start(&clock_start_)
 
 void WebBackend::present(const Display& display) {
     if (shown_ && display.generation() == shown_generation_) return;
-    zorvo_web_present(display.frame());
     shown_generation_ = display.generation();
     shown_ = true;
+    const std::vector<RowRun> runs = changed_.update(display.frame());
+    if (runs.empty()) return;
+    // The canvas takes bytes R, G, B, A: as little-endian words, 0xAABBGGRR.
+    static const std::array<std::uint32_t, 16> words = [] {
+        std::array<std::uint32_t, 16> out{};
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const std::uint32_t rgb = palette[i];
+            out[i] = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+        }
+        return out;
+    }();
+    rgba_.resize(static_cast<std::size_t>(width) * height);
+    runs_.clear();
+    const std::uint8_t* frame = display.frame();
+    for (const RowRun& run : runs) {
+        const auto first = static_cast<std::size_t>(run.begin) * width;
+        const auto last = static_cast<std::size_t>(run.end) * width;
+        for (std::size_t i = first; i < last; ++i) rgba_[i] = words[frame[i] & 15];
+        runs_.push_back(run.begin);
+        runs_.push_back(run.end);
+    }
+    zorvo_web_present(rgba_.data(), width, height, runs_.data(), static_cast<int>(runs.size()));
 }
 
 double WebBackend::monotonic() { return virtual_clock_ ? now_ : zorvo_web_now_ms() / 1000.0; }

@@ -8,8 +8,11 @@
 // and a look for a key with that time used up waits for the page's next event, as the
 // replay tool reads its next script line. Keys and waits are taken in the order queued.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "screen/backend.h"
+#include "screen/changed_rows.h"
 
 namespace screen::web {
 
@@ -30,6 +33,9 @@ private:
     double resume_at_ = 0.0;     // virtual: time may pass up to here
     std::uint64_t shown_generation_ = 0;
     bool shown_ = false;
+    ChangedRows changed_;              // the rows the page has not been handed yet
+    std::vector<std::uint32_t> rgba_;  // the picture as the canvas takes it, RGBA bytes
+    std::vector<std::int32_t> runs_;   // begin, end of each run handed over
 };
 
 // The key text of an event code the page queues: 0..255 a character of code page 866,

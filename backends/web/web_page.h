@@ -5,8 +5,9 @@
 
 extern "C" {
 
-// Draws the 640x350 frame of palette indices on the canvas.
-void zorvo_web_present(const std::uint8_t* frame);
+// Hands the canvas the picture's changed rows: `rgba` is the whole width x height picture
+// as RGBA bytes, of which the `count` runs of rows [runs[2k], runs[2k + 1]) are new.
+void zorvo_web_present(const std::uint32_t* rgba, int width, int height, const std::int32_t* runs, int count);
 // Takes the oldest queued event: a key code (see key_text_of_code) with the key's physical
 // position in *position (its letter on a US keyboard, 0 for a key without one, -1 where the
 // page does not know it) and in *caps_lock whether the letter is upper case by Caps Lock

@@ -2,8 +2,8 @@
 // the page object given as Module.zorvo (frontend/web/page.js); the waits sleep through
 // ASYNCIFY and are woken by the page.
 mergeInto(LibraryManager.library, {
-  zorvo_web_present: function (frame) {
-    Module['zorvo'].present(HEAPU8.subarray(frame, frame + 640 * 350));
+  zorvo_web_present: function (rgba, width, height, runs, count) {
+    Module['zorvo'].present(HEAPU8.buffer, rgba, width, height, HEAP32.subarray(runs >> 2, (runs >> 2) + 2 * count));
   },
   zorvo_web_take_event: function (seconds, position, capsLock) {
     var event = Module['zorvo'].take();

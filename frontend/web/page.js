@@ -13,19 +13,10 @@
   var PROGRAM = document.body.getAttribute('data-program');  // "zorvo" or "basedit"
   var BASES = ['base1.qzb', 'base2.qzb', 'base3.qzb'];
   var LOCK = 'zorvo-bases';
-  var WIDTH = 640, HEIGHT = 350;
-  var PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-                 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
 
   var $ = function (id) { return document.getElementById(id); };
   var canvas = $('screen');
   var context = canvas.getContext('2d', { alpha: false });
-  var image = context.createImageData(WIDTH, HEIGHT);
-  var pixels = new Uint32Array(image.data.buffer);
-  // Canvas pixels are bytes R, G, B, A; as little-endian words that is 0xAABBGGRR.
-  var words = PALETTE.map(function (rgb) {
-    return (0xFF000000 | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF)) >>> 0;
-  });
 
   var params = new URLSearchParams(location.search);
   var clockStart = null;
@@ -36,7 +27,7 @@
 
   // What tests and benchmarks read: frames drawn, the first frame's time, the end status.
   var page = window.zorvoPage = {
-    program: PROGRAM, frames: 0, firstFrameAt: null, status: null, state: 'loading',
+    program: PROGRAM, frames: 0, rowsHanded: 0, firstFrameAt: null, status: null, state: 'loading',
     script: function (text) { return queueScript(text); },
     // The program waits for a key with nothing queued and no timer, or has ended.
     idle: function () {
@@ -226,10 +217,21 @@
     var self = this;
     return {
       clockStart: clockStart,
-      present: function (frame) {
+      // The program hands over its picture as RGBA, and which runs of rows changed; only
+      // those go to the canvas. Its size is the program's too.
+      present: function (buffer, rgba, width, height, runs) {
         if (self.stopped) return;
-        for (var i = 0; i < WIDTH * HEIGHT; ++i) pixels[i] = words[frame[i] & 15];
-        context.putImageData(image, 0, 0);
+        if (canvas.width !== width || canvas.height !== height) {
+          canvas.width = width;
+          canvas.height = height;
+          fit();
+        }
+        for (var k = 0; k < runs.length; k += 2) {
+          var begin = runs[k], rows = runs[k + 1] - runs[k];
+          var bytes = new Uint8ClampedArray(buffer, rgba + begin * width * 4, rows * width * 4);
+          context.putImageData(new ImageData(bytes, width, rows), 0, begin);
+          page.rowsHanded += rows;
+        }
         page.frames++;
         if (page.firstFrameAt === null) {
           page.firstFrameAt = performance.now();
@@ -664,7 +666,7 @@
   function fit() {
     var stage = $('stage');
     var w = stage.clientWidth, h = stage.clientHeight;
-    var ratio = square ? WIDTH / HEIGHT : 4 / 3;
+    var ratio = square ? canvas.width / canvas.height : 4 / 3;
     var cw = Math.min(w, h * ratio);
     var ch = cw / ratio;
     canvas.style.width = Math.floor(cw) + 'px';
