@@ -1,0 +1,109 @@
+#include "screen/reading.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "text/cp866.h"
+
+namespace screen::reading {
+namespace {
+
+constexpr char32_t marker_right = U'►';
+constexpr char32_t marker_left = U'◄';
+
+bool is_drawing(char32_t ch) { return ch >= 0x2500 && ch <= 0x259F; }
+
+bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// The text with every run of digits as one '#', and the numbers in order.
+std::string numbers_masked(const std::string& text, std::vector<std::string>& numbers) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!is_digit(text[i])) {
+            out += text[i++];
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < text.size() && is_digit(text[i])) ++i;
+        numbers.push_back(text.substr(start, i - start));
+        out += '#';
+    }
+    return out;
+}
+
+// The number that alone changed from `before` to `after`, if that is all that changed.
+std::optional<int> countdown_only(const std::string& before, const std::string& after) {
+    std::vector<std::string> a, b;
+    if (numbers_masked(before, a) != numbers_masked(after, b) || a.size() != b.size()) return std::nullopt;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        if (a[i] != b[i]) return b[i].size() <= 6 ? std::optional<int>(std::stoi(b[i])) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<Row> readable_rows(const Display& display) {
+    std::vector<Row> out;
+    out.reserve(rows);
+    for (int r = 1; r <= rows; ++r) {
+        Row row;
+        std::string line;
+        for (int c = 1; c <= columns; ++c) {
+            const Cell& cell = display.cell(r, c);
+            char32_t ch = cell.used && cell.colour != 0 ? text::cp866_to_unicode(cell.ch) : U' ';
+            if (ch == marker_right || ch == marker_left) {
+                row.selected = true;
+                ch = U' ';
+            }
+            if (is_drawing(ch)) ch = U' ';
+            text::append_utf8(line, ch);
+        }
+        // Runs of blanks folded to two, and none at the ends.
+        std::string folded;
+        int blanks = 0;
+        for (char ch : line) {
+            if (ch == ' ') {
+                if (++blanks <= 2) folded += ch;
+                continue;
+            }
+            blanks = 0;
+            folded += ch;
+        }
+        const auto first = folded.find_first_not_of(' ');
+        row.text = first == std::string::npos ? std::string() : folded.substr(first, folded.find_last_not_of(' ') - first + 1);
+        if (row.text.empty()) row.selected = false;
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::string spoken(const Row& row) { return row.selected ? "Выбрано: " + row.text : row.text; }
+
+std::vector<std::string> Reader::settle(const Display& display, bool after_tick) {
+    std::vector<Row> now = readable_rows(display);
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const Row& row = now[i];
+        const Row before = i < last_.size() ? last_[i] : Row{};
+        if (row.text.empty()) continue;
+        if (row.text == before.text && (!row.selected || before.selected)) continue;
+        if (after_tick && !before.text.empty()) {
+            const auto n = countdown_only(before.text, row.text);
+            if (n && std::find(std::begin(countdown_read), std::end(countdown_read), *n) == std::end(countdown_read))
+                continue;
+        }
+        out.push_back(spoken(row));
+    }
+    last_ = std::move(now);
+    return out;
+}
+
+std::vector<std::string> Reader::whole(const Display& display) {
+    std::vector<std::string> out;
+    for (const Row& row : readable_rows(display))
+        if (!row.text.empty()) out.push_back(spoken(row));
+    return out;
+}
+
+}  // namespace screen::reading
