@@ -30,7 +30,7 @@ LIMITS = [('question', 67), ('answer A', 29), ('answer B', 29),
           ('answer C', 29), ('answer D', 29)]
 LETTERS = 'abcd'
 # The game's capacity per round: a bundled base fills it.
-CAPACITY = {'base1.tsv': 300, 'base2.tsv': 500, 'base3.tsv': 500}
+CAPACITY = {'base1.tsv': 280, 'base2.tsv': 480, 'base3.tsv': 480}
 MIN_QUESTIONS = 60
 SPREAD_TOLERANCE = 2
 QUOTES = '\u00ab\u00bb\u201c\u201d\u201e\u2018\u2019\u201a\u2039\u203a'
