@@ -81,23 +81,17 @@ const FaultCase fault_cases[] = {
     {"replace_create", Writer::Replace, {{Step::CreateTemp, ENOSPC}}, six, true, std::nullopt},
     {"replace_write", Writer::Replace, {{Step::Write, ENOSPC}}, six, true, std::nullopt},
     {"replace_fsync", Writer::Replace, {{Step::Sync, EIO}}, six, true, std::nullopt},
-    {"replace_link", Writer::Replace, {{Step::Link, EIO}}, six, true, std::nullopt},
+    {"replace_lock_temp", Writer::Replace, {{Step::LockTemp, ENOLCK}}, six, true, std::nullopt},
+    {"replace_chmod", Writer::Replace, {{Step::Chmod, EIO}}, six, true, std::nullopt},
     {"replace_rename", Writer::Replace, {{Step::Rename, EIO}}, six, true, std::nullopt},
-    {"replace_rename_named_from_the_start",
-     Writer::Replace,
-     {{Step::Unnamed, EOPNOTSUPP}, {Step::Rename, EIO}},
-     six,
-     true,
-     std::nullopt},
     {"import_write", Writer::Import, {{Step::Write, ENOSPC}}, six, true, std::nullopt},
     {"import_fsync", Writer::Import, {{Step::Sync, EIO}}, six, true, std::nullopt},
     {"import_rename", Writer::Import, {{Step::Rename, EXDEV}}, six, true, std::nullopt},
-    {"import_new_link", Writer::ImportNew, {{Step::Link, EIO}}, "", true, std::nullopt},
-    {"import_new_link_named_from_the_start",
-     Writer::ImportNew,
-     {{Step::Unnamed, EOPNOTSUPP}, {Step::Link, EIO}},
-     "",
-     true,
+    {"import_new_place", Writer::ImportNew, {{Step::PlaceNew, EIO}}, "", true, std::nullopt},
+    // Without a rename that replaces nothing: the empty file that holds the name goes too.
+    {"import_new_placeholder", Writer::ImportNew, {{Step::PlaceNew, EINVAL}, {Step::Placeholder, EIO}}, "", true,
+     std::nullopt},
+    {"import_new_placeholder_rename", Writer::ImportNew, {{Step::PlaceNew, EINVAL}, {Step::Rename, EIO}}, "", true,
      std::nullopt},
 };
 
@@ -142,16 +136,13 @@ TEST(Faults, DirectoryFsyncAfterTheRenameIsNoFailure) {
 struct KillCase {
     const char* name;
     Writer writer;
-    bool unnamed;  // whether the new file is made unnamed (else it has a hidden name from the start)
 };
 
 std::ostream& operator<<(std::ostream& os, const KillCase& c) { return os << c.name; }
 
 const KillCase kill_cases[] = {
-    {"change", Writer::Replace, true},
-    {"change_without_unnamed_files", Writer::Replace, false},
-    {"import", Writer::Import, true},
-    {"import_without_unnamed_files", Writer::Import, false},
+    {"change", Writer::Replace},
+    {"import", Writer::Import},
 };
 
 class Kill : public ::testing::TestWithParam<KillCase> {};
@@ -169,23 +160,19 @@ TEST_P(Kill, AtEachStepLeavesTheBaseWholeAndAtMostOneFileForTheNextWriter) {
     } else {
         now_new = imported;
     }
-    const Step steps[] = {Step::Locked, Step::CreateTemp, Step::Write,        Step::Sync,
-                          Step::Link,   Step::Rename,     Step::SyncDirectory};
+    const Step steps[] = {Step::Locked, Step::CreateTemp, Step::LockTemp, Step::Write,
+                          Step::Sync,   Step::Rename,     Step::SyncDirectory};
     // 100 crashes, the steps in turn; each writer meets what the one before it left.
     for (int round = 0; round < 100; ++round) {
         const Step step = steps[round % std::size(steps)];
-        if (step == Step::Link && !c.unnamed) continue;  // a file named from the start is never linked
         write_whole(path, old);
-        const faults::Hook named_from_the_start = [](Step s) { return s == Step::Unnamed ? EOPNOTSUPP : 0; };
-        ASSERT_TRUE(killed_at(
-            step, 1, [&] { run_writer(c.writer, path); }, c.unnamed ? faults::Hook{} : named_from_the_start))
-            << "round " << round;
+        ASSERT_TRUE(killed_at(step, 1, [&] { run_writer(c.writer, path); })) << "round " << round;
         const std::string bytes = read_whole(path);
         EXPECT_TRUE(bytes == old || bytes == now_new) << "round " << round;
         const auto left = hidden_files(dir.path());
         EXPECT_LE(left.size(), 1u) << "round " << round;
-        // An unnamed file has no name until just before the rename.
-        if (c.unnamed && step != Step::Rename) {
+        // Before its file is made, and after the rename, a writer has nothing beside the base.
+        if (step == Step::Locked || step == Step::CreateTemp || step == Step::SyncDirectory) {
             EXPECT_EQ(left.size(), 0u) << "round " << round;
         }
     }
