@@ -14,15 +14,19 @@
 // thing every program (and every older copy of them) already opens: a lock file would be a
 // second file next to each base, left there for ever, and a writer that knew nothing of it
 // would not be held back by it. A base that does not exist yet has no file to lock: write_base
-// then links its finished file under the name, which fails rather than replaces when the name
-// was taken meanwhile, and starts over by locking the base that is there now.
+// then renames its finished file to the name with a rename that replaces nothing, which fails
+// when the name was taken meanwhile, and starts over by locking the base that is there now.
+// A file system without such a rename (network and FUSE file systems may lack it) gets an empty
+// file made exclusively under the name and locked, which the finished file then replaces.
 //
-// New files beside a base. A writer makes its new file unnamed (O_TMPFILE), so a crash while
-// it is written leaves nothing; it gets a hidden name ".NAME.XXXXXX" only just before the
-// rename, or from the start where the file system has no unnamed files. Such a name is held
-// under an flock by its writer while that writer lives. A crash between naming and renaming
-// (or an older program) can leave one behind: every writer, holding the base's lock, removes
-// the hidden files of the same base that no living writer holds, so they never pile up.
+// New files beside a base. A writer makes its new file under a hidden name ".NAME.XXXXXX" and
+// holds it under an flock while it lives. One way for every file system: an unnamed O_TMPFILE
+// would leave nothing after a crash, but exFAT, FAT and network shares have none, so the named
+// file is needed anyway, and the clean-up below makes its crash harmless. A crash (or an older
+// program) can leave one behind: every writer removes the hidden files of the same name that
+// no living writer holds, so they never pile up. A writer's file is unlocked between its
+// creation and its flock; one that another writer's clean-up took for stale meanwhile has lost
+// its name, which the writer sees once it holds the lock, and it makes another.
 #include "bases/files.h"
 
 #include <dirent.h>
@@ -275,9 +279,9 @@ std::string hidden_name(std::string_view of) {
     return name;
 }
 
-// Removes the hidden files of `of` that no living writer holds: what crashed writers left. The
-// caller holds the base's lock, so no writer of this base is between making such a file and
-// locking it.
+// Removes the hidden files of `of` that no living writer holds: what crashed writers left. A
+// writer's own file is unlocked only between its creation and its flock; create_new_file sees
+// such a file removed and makes another (see the top of this file).
 void remove_stale(const Directory& dir, const std::string& of) {
     int fd = ::openat(dir.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -300,16 +304,17 @@ void remove_stale(const Directory& dir, const std::string& of) {
     ::closedir(listing);
 }
 
-// A new file in a directory: unnamed until it is put in place, or under a hidden name.
+// A new file in a directory, under a hidden name, locked by this writer.
 struct NewFile {
     Fd fd;
-    std::string name;  // its hidden name, empty while it has none
+    std::string name;  // its hidden name; empty once it is put in place or removed
 };
 
-// The unnamed file gets its name through /proc, which must be there to rely on it.
-bool can_name_unnamed() {
-    static const bool proc = ::access("/proc/self/fd", X_OK) == 0;
-    return proc;
+// Whether `name` in `dir` still names the file open as `fd`.
+bool still_named(const Directory& dir, const std::string& name, int fd) {
+    struct stat mine {}, named {};
+    return ::fstat(fd, &mine) == 0 && ::fstatat(dir.fd.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
 }
 
 Result<NewFile> create_new_file(const Directory& dir, const std::filesystem::path& target) {
@@ -318,69 +323,85 @@ Result<NewFile> create_new_file(const Directory& dir, const std::filesystem::pat
         return failure(ErrorKind::WriteFailed, target, "cannot create a file in " + dir.path.string(), err);
     };
     if (int err = injected(Step::CreateTemp)) return refused(err);
-    NewFile file;
-    if (can_name_unnamed() && injected(Step::Unnamed) == 0)
-        file.fd = Fd(::openat(dir.fd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    if (!file.fd.valid()) {
-        // No unnamed files here (or no /proc): a hidden name from the start.
-        for (int attempt = 0; attempt < 100 && !file.fd.valid(); ++attempt) {
-            file.name = hidden_name(of);
-            file.fd =
-                Fd(::openat(dir.fd.get(), file.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-            if (!file.fd.valid() && errno != EEXIST) return refused(errno);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        NewFile file;
+        file.name = hidden_name(of);
+        file.fd = Fd(::openat(dir.fd.get(), file.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!file.fd.valid()) {
+            if (errno == EEXIST) continue;
+            return refused(errno);
         }
-        if (!file.fd.valid()) return refused(EEXIST);
+        // Held for as long as this writer lives, so that no other writer takes it for stale.
+        int err = injected(Step::LockTemp);
+        if (err == 0) err = lock(file.fd.get(), LOCK_EX);
+        if (err != 0) {
+            if (still_named(dir, file.name, file.fd.get())) ::unlinkat(dir.fd.get(), file.name.c_str(), 0);
+            return refused(err);
+        }
+        if (still_named(dir, file.name, file.fd.get())) return file;
+        // Removed as stale before it was locked: the name is no longer this file's.
     }
-    // Held for as long as this writer lives, so that no other writer takes it for stale.
-    if (int err = lock(file.fd.get(), LOCK_EX)) {
-        if (!file.name.empty()) ::unlinkat(dir.fd.get(), file.name.c_str(), 0);
-        return refused(err);
-    }
-    return file;
+    return refused(EEXIST);
 }
 
-// Gives the unnamed `file` the name `name`; EEXIST when the name is taken.
-int link_unnamed(const Directory& dir, const NewFile& file, const std::string& name) {
-    if (::linkat(file.fd.get(), "", dir.fd.get(), name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-    if (errno == EEXIST) return EEXIST;
-    const std::string proc = "/proc/self/fd/" + std::to_string(file.fd.get());
-    return ::linkat(AT_FDCWD, proc.c_str(), dir.fd.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+// Whether a rename failed because the file system cannot rename without replacing.
+bool no_such_rename(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
+
+// Renames `file` to `target` where the file system has no rename that replaces nothing: an
+// empty file is made under the name exclusively and locked, and `file` is renamed over it.
+// EEXIST when the name is taken, or when a writer that locked the empty file first wrote into
+// it: then it is a base like any other.
+int rename_over_placeholder(const Directory& dir, NewFile& file, const std::string& target) {
+    if (int err = injected(Step::Placeholder)) return err;
+    Fd held(::openat(dir.fd.get(), target.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!held.valid()) return errno;
+    int err = lock(held.get(), LOCK_EX);
+    struct stat st {};
+    if (err == 0 && (::fstat(held.get(), &st) != 0 || st.st_size != 0 || !still_named(dir, target, held.get())))
+        return EEXIST;
+    if (err == 0) err = injected(Step::Rename);
+    if (err == 0 && ::renameat(dir.fd.get(), file.name.c_str(), dir.fd.get(), target.c_str()) != 0) err = errno;
+    if (err == 0) {
+        file.name.clear();
+        return 0;
+    }
+    if (still_named(dir, target, held.get())) ::unlinkat(dir.fd.get(), target.c_str(), 0);
+    return err;
 }
 
 // Puts the flushed `file` in place as `target`: over it (`replace`), or only where no file of
 // that name is there (EEXIST otherwise). Leaves no hidden name behind, whatever the outcome.
 int put_in_place(const Directory& dir, NewFile& file, const std::string& target, bool replace, const char*& what) {
     int err = 0;
-    what = replace && !file.name.empty() ? "rename" : "link";
-    if (!replace) {
-        err = injected(Step::Link);
-        if (err == 0) {
-            err = file.name.empty()
-                      ? link_unnamed(dir, file, target)
-                      : (::linkat(dir.fd.get(), file.name.c_str(), dir.fd.get(), target.c_str(), 0) == 0 ? 0 : errno);
-        }
-    } else {
-        if (file.name.empty()) {
-            err = injected(Step::Link);
-            for (int attempt = 0; err == 0 && attempt < 100; ++attempt) {
-                const std::string name = hidden_name(target);
-                err = link_unnamed(dir, file, name);
-                if (err == 0) {
-                    file.name = name;
-                    break;
-                }
-                if (err == EEXIST) err = 0;
-            }
-            if (err == 0 && file.name.empty()) err = EEXIST;
-        }
-        if (err == 0) what = "rename";
-        if (err == 0) err = injected(Step::Rename);
+    what = "rename";
+    if (replace) {
+        err = injected(Step::Rename);
         if (err == 0 && ::renameat(dir.fd.get(), file.name.c_str(), dir.fd.get(), target.c_str()) != 0) err = errno;
         if (err == 0) file.name.clear();
+    } else {
+        err = injected(Step::PlaceNew);
+        if (err == 0 &&
+            ::renameat2(dir.fd.get(), file.name.c_str(), dir.fd.get(), target.c_str(), RENAME_NOREPLACE) != 0)
+            err = errno;
+        if (err == 0) file.name.clear();
+        if (no_such_rename(err)) err = rename_over_placeholder(dir, file, target);
     }
     if (!file.name.empty()) ::unlinkat(dir.fd.get(), file.name.c_str(), 0);
     file.name.clear();
     if (err == 0) sync(dir.fd.get(), Step::SyncDirectory);  // only makes the new name survive a power cut
+    return err;
+}
+
+// Gives the new file `fd` the mode `mode`. One that is already there is left alone, and a file
+// system that holds no modes of its own (FAT through FUSE: ENOSYS) or refuses one it cannot
+// hold (the kernel's vfat: EPERM, for a file this writer just made and owns) is no failure: the
+// file keeps the mode the file system gives every file, as the old one had.
+int set_mode(int fd, mode_t mode) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) == mode) return 0;
+    int err = injected(Step::Chmod);
+    if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
+    if (err == ENOSYS || err == EOPNOTSUPP || err == EPERM) return 0;
     return err;
 }
 
@@ -408,9 +429,9 @@ Status write_new_file(const Directory& dir, const std::filesystem::path& target,
     const int fd = file->fd.get();
     const char* what = "write";
     int err = fill(fd);
-    if (err == 0 && ::fchmod(fd, old ? old->st_mode & 07777 : default_mode()) != 0) {
-        err = errno;
-        what = "chmod";
+    if (err == 0) {
+        err = set_mode(fd, old ? old->st_mode & 07777 : default_mode());
+        if (err != 0) what = "chmod";
     }
     if (err == 0 && old) {
         // Keeping the owner works only for root or the owner's own group; not fatal.
@@ -429,12 +450,16 @@ Status write_new_file(const Directory& dir, const std::filesystem::path& target,
     return e;
 }
 
-// Through a symbolic link the file it names is replaced; the link stays.
-std::filesystem::path through_links(const std::filesystem::path& path) {
+// Through a symbolic link the file it names is replaced; the link stays. A link to nothing (or
+// a loop of links) is refused: nothing is created through a link.
+Result<std::filesystem::path> through_links(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_symlink(path, ec)) return path;
-    std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : real;
+    std::filesystem::path real = std::filesystem::canonical(path, ec);
+    if (!ec) return real;
+    const std::filesystem::path to = std::filesystem::read_symlink(path, ec);
+    return Error{ErrorKind::WriteFailed, path, 0,
+                 "it is a symbolic link to " + to.string() + ", which does not exist; nothing written"};
 }
 
 int write_bytes(int fd, std::string_view bytes) { return write_seq(fd, bytes); }
@@ -520,7 +545,8 @@ Status replace(const std::filesystem::path& path, std::size_t number, const Reco
     if (!body) return body.error();
     if (number == 0) return Error{ErrorKind::NoSuchRecord, path, 0, "records are numbered from 1"};
 
-    const std::filesystem::path real = through_links(path);
+    Result<std::filesystem::path> resolved = through_links(path);
+    const std::filesystem::path real = resolved ? *resolved : path;  // a dangling link is not found
     Result<Opened> opened = open_for_change(real, O_RDWR);
     if (!opened) return opened.error();
     const int fd = opened->fd.get();
@@ -591,25 +617,31 @@ Status replace_record(const std::filesystem::path& path, std::size_t number, con
 }
 
 Status write_base(const std::filesystem::path& path, std::string_view bytes) {
-    const std::filesystem::path real = through_links(path);
+    Result<std::filesystem::path> resolved = through_links(path);
+    if (!resolved) return resolved.error();
+    const std::filesystem::path& real = *resolved;
     Result<Directory> dir = open_directory(real);
     if (!dir) {
         Error e = dir.error();
         e.path = path;
         return e;
     }
+    const std::string name = real.filename().string();
     const Fill fill = [&](int out) { return write_bytes(out, bytes); };
     for (int attempt = 0; attempt < 1000; ++attempt) {
         struct stat st {};
         if (::stat(real.c_str(), &st) != 0 && errno == ENOENT) {
             // No base to lock yet: made only where the name is still free (see the top).
+            remove_stale(*dir, name);
             Status made = write_new_file(*dir, real, fill, nullptr, false, path);
             if (made || made.error().os_error != EEXIST) return made;
             continue;
         }
         if (::stat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
             return Error{ErrorKind::WriteFailed, path, 0, "it exists and is not a regular file"};
-        Result<Opened> opened = open_for_change(real, O_RDONLY);
+        // Opened for writing, as every writer of a base opens it: a base the user may not
+        // write (a read-only one) is refused rather than replaced.
+        Result<Opened> opened = open_for_change(real, O_RDWR);
         if (!opened) {
             if (opened.error().kind == ErrorKind::NotFound && ::stat(real.c_str(), &st) != 0 && errno == ENOENT)
                 continue;  // removed meanwhile
@@ -619,26 +651,49 @@ Status write_base(const std::filesystem::path& path, std::string_view bytes) {
                 e = Error{ErrorKind::WriteFailed, path, 0, "it exists and is not a regular file"};
             return e;
         }
-        remove_stale(*dir, real.filename().string());
+        remove_stale(*dir, name);
         return write_new_file(*dir, real, fill, &opened->st, true, path);
     }
     return Error{ErrorKind::WriteFailed, path, 0, "the base keeps being replaced"};
 }
 
-Status write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
-    const std::filesystem::path real = through_links(path);
+namespace {
+
+// write_file_atomically and create_file_atomically.
+Status write_whole_file(const std::filesystem::path& path, std::string_view bytes, bool replace) {
+    Result<std::filesystem::path> resolved = through_links(path);
+    if (!resolved) return resolved.error();
+    const std::filesystem::path& real = *resolved;
     struct stat old {};
     const bool exists = ::stat(real.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
         return Error{ErrorKind::WriteFailed, path, 0, "it exists and is not a regular file"};
+    if (exists && !replace) {
+        Error e = failure(ErrorKind::WriteFailed, path, "create", EEXIST);
+        e.os_error = EEXIST;
+        return e;
+    }
+    if (exists && ::faccessat(AT_FDCWD, real.c_str(), W_OK, AT_EACCESS) != 0)
+        return failure(ErrorKind::WriteFailed, path, "it may not be written", errno);
     Result<Directory> dir = open_directory(real);
     if (!dir) {
         Error e = dir.error();
         e.path = path;
         return e;
     }
+    remove_stale(*dir, real.filename().string());
     return write_new_file(
-        *dir, real, [&](int out) { return write_bytes(out, bytes); }, exists ? &old : nullptr, true, path);
+        *dir, real, [&](int out) { return write_bytes(out, bytes); }, exists ? &old : nullptr, replace, path);
+}
+
+}  // namespace
+
+Status write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+    return write_whole_file(path, bytes, true);
+}
+
+Status create_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+    return write_whole_file(path, bytes, false);
 }
 
 std::optional<std::uint64_t> start_up_length(const std::filesystem::path& path) {

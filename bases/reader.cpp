@@ -98,7 +98,11 @@ inline std::size_t run_bytewise(const char* p, std::size_t n) {
 }
 
 #if defined(__SSE2__) && !defined(ZORVO_BYTEWISE_READER)
-// Sixteen bytes at a time; never reads past the `n` bytes (the last few go byte by byte).
+// Sixteen bytes at a time; never reads past the `n` bytes (the last few go byte by byte). Kept
+// beside the bytewise form, which is the form of machines without SSE2 (and of a build with
+// ZORVO_BYTEWISE_READER, for measuring), because it halves the reading: make bench gave
+// load_base 5.4 ms for 5 MB, 110 ms for 50 MB and 170 us for the sample bases, against 10.7 ms,
+// 165 ms and 317 us bytewise.
 inline std::size_t run_fast(const char* p, std::size_t n) {
     const __m128i comma = _mm_set1_epi8(',');
     const __m128i cr = _mm_set1_epi8('\r');
@@ -272,11 +276,8 @@ void skip_blanks(Source& s) {
     }
 }
 
-namespace {
-
-// Any field, from where it starts (blanks before it included).
-[[gnu::noinline]] FieldEnd read_field_slowly(Source& s, std::string* out,
-                                             std::optional<std::uint64_t>* first_dropped_lf) {
+FieldEnd read_field(Source& s, std::string* out, std::optional<std::uint64_t>* first_dropped_lf) {
+    if (out) out->clear();
     skip_blanks(s);
     int c = s.peek();
     if (c == -1) {
@@ -286,32 +287,6 @@ namespace {
         return end;
     }
     return c == '"' ? read_quoted(s, out) : read_bare(s, out, first_dropped_lf);
-}
-
-}  // namespace
-
-FieldEnd read_field(Source& s, std::string* out, std::optional<std::uint64_t>* first_dropped_lf) {
-    if (out) out->clear();
-    // Most fields are bare and lie with their line break (or comma) inside the chunk at hand:
-    // read at once. Any other field is read by the general path from where it starts.
-    {
-        const std::string_view v = s.available();
-        const std::size_t n = v.size();
-        std::size_t i = 0;
-        while (i < n && v[i] == ' ') ++i;
-        if (i < n && v[i] != '"') {
-            const std::size_t j = i + run_fast(v.data() + i, n - i);
-            if (j + 1 < n && (v[j] == ',' || v[j] == '\r')) {
-                FieldEnd end;
-                end.ending = v[j] == ',' ? Ending::Comma : Ending::LineBreak;
-                end.term = s.offset() + j;
-                if (out) keep_piece(*out, v.substr(i, j - i), true);
-                s.consume(j + 1 + (v[j] == '\r' && v[j + 1] == '\n' ? 1 : 0));
-                return end;
-            }
-        }
-    }
-    return read_field_slowly(s, out, first_dropped_lf);
 }
 
 Result<std::vector<Record>> read_records(Source& s, std::size_t capacity,

@@ -1,8 +1,15 @@
 #include "frontend/bases_folder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
+
+#include "bases/files.h"
 
 namespace frontend {
 namespace fs = std::filesystem;
@@ -34,6 +41,27 @@ bool holds_all_samples(const fs::path& folder) {
     return true;
 }
 
+// The whole of a sample base; nothing, with the reason in `error`, when it cannot be read.
+std::optional<std::string> read_sample(const fs::path& path, std::string& error) {
+    bases::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            return std::nullopt;
+        }
+        if (n == 0) return bytes;
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
 }  // namespace
 
 std::optional<BasesFolder> choose_bases_folder(const std::optional<fs::path>& named, const fs::path& samples,
@@ -57,16 +85,24 @@ std::optional<BasesFolder> choose_bases_folder(const std::optional<fs::path>& na
     BasesFolder chosen{user_folder, false};
     for (const char* name : base_names) {
         if (has_entry(user_folder, name)) continue;
-        // A copy is the player's own to edit, whatever the installed file's mode.
-        fs::copy_file(samples / name, user_folder / name, ec);
-        if (!ec) {
-            fs::permissions(user_folder / name, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
-                            ec);
-        }
-        if (ec) {
-            error = "cannot copy " + (samples / name).string() + " to " + user_folder.string() + ": " + ec.message();
+        // The copy appears whole or not at all: a disk that fills up on the way leaves nothing
+        // that a later start would take for the player's own base. One that another start
+        // made meanwhile is kept.
+        const std::string failed = "cannot copy " + (samples / name).string() + " to " + user_folder.string() + ": ";
+        std::string why;
+        const std::optional<std::string> bytes = read_sample(samples / name, why);
+        if (!bytes) {
+            error = failed + why;
             return std::nullopt;
         }
+        bases::Status copied = bases::create_file_atomically(user_folder / name, *bytes);
+        if (!copied && copied.error().os_error == EEXIST) continue;
+        if (!copied) {
+            error = failed + copied.error().detail;
+            return std::nullopt;
+        }
+        // A copy is the player's own to edit, whatever the umask.
+        fs::permissions(user_folder / name, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
         chosen.copied_samples = true;
     }
     return chosen;

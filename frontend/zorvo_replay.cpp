@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,7 @@ namespace {
 constexpr int usage_status = 64;
 constexpr int no_input_status = 66;
 constexpr int output_status = 74;
+constexpr int out_of_memory_status = 71;
 
 #ifndef ZORVO_VERSION
 #error "ZORVO_VERSION must be defined by the build"
@@ -60,9 +62,7 @@ int usage() {
     return usage_status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     bool editor = false;
     double clock_start = 43200.0;
     std::string script_path;
@@ -133,4 +133,18 @@ int main(int argc, char** argv) {
     if (!flush_output()) return output_status;
     std::fprintf(stderr, "replay: ended with status %d\n", status);
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A script or a run too big for the memory there is ends with a message and a status, not
+    // with an abort.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cout.clear();
+        std::fprintf(stderr, "zorvo-replay: out of memory\n");
+        return out_of_memory_status;
+    }
 }

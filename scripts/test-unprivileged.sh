@@ -6,7 +6,7 @@
 set -euo pipefail
 build=${1:-build}
 filter='*unreadable*:*read_only*:*not_writable*'
-tests=(bases/bases_test game/game_test editor/editor_test)
+tests=(tests/bases_test tests/game_test tests/editor_test)
 
 run_as=()
 if [ "$(id -u)" -eq 0 ]; then

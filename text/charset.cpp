@@ -5,6 +5,8 @@
 #include <langinfo.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <utility>
 
 
 namespace text {
@@ -103,10 +105,28 @@ std::optional<Charset> Charset::named(const std::string& codeset, std::string& w
     return set;
 }
 
+// The locale the environment names for character types, as setlocale reads it, and the
+// variable that names it; empty when none does (the C locale).
+std::pair<std::string, std::string> named_locale() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return {value, variable};
+    }
+    return {};
+}
+
 std::optional<Charset> Charset::of_locale(std::string& why) {
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     const std::string saved = current ? current : "C";
-    std::setlocale(LC_CTYPE, "");
+    if (!std::setlocale(LC_CTYPE, "")) {
+        // The C library falls back to the C locale, whose ASCII is not what was asked for.
+        const auto [name, variable] = named_locale();
+        why = "the locale " + name + " (named by " + variable + ") is not installed: install it (on Debian, " +
+              "the package locales, then dpkg-reconfigure locales, or uncomment " + name +
+              " in /etc/locale.gen and run locale-gen), or use one that is installed (locale -a lists them; " +
+              "C.UTF-8 always is)";
+        return std::nullopt;
+    }
     const std::string codeset = nl_langinfo(CODESET);
     std::setlocale(LC_CTYPE, saved.c_str());
     auto set = named(codeset, why);

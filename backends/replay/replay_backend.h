@@ -3,23 +3,35 @@
 // `screen`, `colours` or `png` line runs at once, and the first key or `wait` line ends
 // the reading: a key line hands its keys to the program, a wait line lets its time pass
 // and the reading goes on at the first look for a key after it.
-#include <deque>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/backend.h"
 
 namespace screen::replay {
 
+// One line of a script; consecutive key lines are one Keys line, since reading a key line does
+// nothing but hand its keys on.
 struct ScriptLine {
     enum class Kind { Keys, Wait, Screen, Colours, Png };
     Kind kind;
-    int number;                     // 1-based line number in the script
-    std::vector<std::string> keys;  // Keys: the key texts in order
-    double seconds = 0;             // Wait
-    std::string file;               // Png
+    int number;          // 1-based line number in the script (of the first, for keys)
+    double seconds = 0;  // Wait
+    // Keys: the key texts in order, packed as add_key packs them, so that a script takes about
+    // its own size in memory; Png: the file.
+    std::string text;
+
+    static ScriptLine of_keys(int number, const std::vector<std::string>& keys);
+    // Appends a key text: a character other than NUL as itself, any other text as a NUL, its
+    // length and its bytes.
+    void add_key(std::string_view key);
+    std::size_t key_count() const;
 };
+
+// The key packed at `at` in a Keys line's text; `at` moves past it.
+std::string next_key(const std::string& packed, std::size_t& at);
 
 // A line that is not part of the script language.
 struct ScriptError {
@@ -27,7 +39,9 @@ struct ScriptError {
     std::string message;
 };
 
-// An output line (`screen`, `colours`, `png`) whose output could not be written.
+// An output line (`screen`, `colours`, `png`) whose output could not be written. A `png` file
+// must be a regular file or a new one: a fifo or a device is refused without being opened for
+// writing, so that the run never blocks on it.
 struct OutputError {
     int line;
     std::string message;
@@ -70,7 +84,8 @@ private:
     std::size_t next_ = 0;
     std::ostream& out_;
     const Display* display_ = nullptr;
-    std::deque<std::string> keys_;
+    const std::string* keys_ = nullptr;  // the Keys line being handed on, from keys_at_
+    std::size_t keys_at_ = 0;
     double clock_start_;
     double now_ = 0.0;
     double resume_at_ = 0.0;  // the script is read on once the clock reaches this

@@ -471,7 +471,7 @@ void SdlBackend::trace_frame(double started, const char* what) {
                  static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6);
 }
 
-bool SdlBackend::write_picture(const std::filesystem::path& path) {
+bool SdlBackend::write_picture(int fd) {
     // Drawn again from the frame rather than read back from the window, which a GPU
     // renderer need not allow; the same scaler gives the same pixels.
     const Size size = scaler_.size();
@@ -484,7 +484,7 @@ bool SdlBackend::write_picture(const std::filesystem::path& path) {
         rgb[3 * i + 1] = static_cast<std::uint8_t>(picture[i] >> 8);
         rgb[3 * i + 2] = static_cast<std::uint8_t>(picture[i]);
     }
-    return write_png_rgb(path, rgb.data(), size.w, size.h);
+    return write_png_rgb(fd, rgb.data(), size.w, size.h);
 }
 
 void SdlBackend::toggle_fullscreen() {
@@ -509,10 +509,12 @@ void SdlBackend::save_screenshot(bool as_shown) {
                          std::strerror(errno));
             return;
         }
-        ::close(fd);
+        // Written through the descriptor that took the name: the file written is the one made.
+        bool written = as_shown ? write_picture(fd) : write_png(fd, *display_, options_.aspect == Aspect::FourThree);
+        written = ::close(fd) == 0 && written;
         std::error_code ec;
         const fs::path shown = fs::absolute(path, ec);
-        if (!(as_shown ? write_picture(path) : write_png(path, *display_, options_.aspect == Aspect::FourThree))) {
+        if (!written) {
             fs::remove(path, ec);
             std::fprintf(stderr, "%s: cannot write the screenshot %s\n", options_.name.c_str(), shown.c_str());
             return;

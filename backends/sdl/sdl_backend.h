@@ -70,7 +70,7 @@ private:
     void toggle_fullscreen();
     // The frame as a 640x350 PNG, or with `as_shown` the picture as the window shows it.
     void save_screenshot(bool as_shown);
-    bool write_picture(const std::filesystem::path& path);
+    bool write_picture(int fd);
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;

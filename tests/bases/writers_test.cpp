@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -81,23 +82,17 @@ const FaultCase fault_cases[] = {
     {"replace_create", Writer::Replace, {{Step::CreateTemp, ENOSPC}}, six, true, std::nullopt},
     {"replace_write", Writer::Replace, {{Step::Write, ENOSPC}}, six, true, std::nullopt},
     {"replace_fsync", Writer::Replace, {{Step::Sync, EIO}}, six, true, std::nullopt},
-    {"replace_link", Writer::Replace, {{Step::Link, EIO}}, six, true, std::nullopt},
+    {"replace_lock_temp", Writer::Replace, {{Step::LockTemp, ENOLCK}}, six, true, std::nullopt},
+    {"replace_chmod", Writer::Replace, {{Step::Chmod, EIO}}, six, true, std::nullopt},
     {"replace_rename", Writer::Replace, {{Step::Rename, EIO}}, six, true, std::nullopt},
-    {"replace_rename_named_from_the_start",
-     Writer::Replace,
-     {{Step::Unnamed, EOPNOTSUPP}, {Step::Rename, EIO}},
-     six,
-     true,
-     std::nullopt},
     {"import_write", Writer::Import, {{Step::Write, ENOSPC}}, six, true, std::nullopt},
     {"import_fsync", Writer::Import, {{Step::Sync, EIO}}, six, true, std::nullopt},
     {"import_rename", Writer::Import, {{Step::Rename, EXDEV}}, six, true, std::nullopt},
-    {"import_new_link", Writer::ImportNew, {{Step::Link, EIO}}, "", true, std::nullopt},
-    {"import_new_link_named_from_the_start",
-     Writer::ImportNew,
-     {{Step::Unnamed, EOPNOTSUPP}, {Step::Link, EIO}},
-     "",
-     true,
+    {"import_new_place", Writer::ImportNew, {{Step::PlaceNew, EIO}}, "", true, std::nullopt},
+    // Without a rename that replaces nothing: the empty file that holds the name goes too.
+    {"import_new_placeholder", Writer::ImportNew, {{Step::PlaceNew, EINVAL}, {Step::Placeholder, EIO}}, "", true,
+     std::nullopt},
+    {"import_new_placeholder_rename", Writer::ImportNew, {{Step::PlaceNew, EINVAL}, {Step::Rename, EIO}}, "", true,
      std::nullopt},
 };
 
@@ -142,16 +137,13 @@ TEST(Faults, DirectoryFsyncAfterTheRenameIsNoFailure) {
 struct KillCase {
     const char* name;
     Writer writer;
-    bool unnamed;  // whether the new file is made unnamed (else it has a hidden name from the start)
 };
 
 std::ostream& operator<<(std::ostream& os, const KillCase& c) { return os << c.name; }
 
 const KillCase kill_cases[] = {
-    {"change", Writer::Replace, true},
-    {"change_without_unnamed_files", Writer::Replace, false},
-    {"import", Writer::Import, true},
-    {"import_without_unnamed_files", Writer::Import, false},
+    {"change", Writer::Replace},
+    {"import", Writer::Import},
 };
 
 class Kill : public ::testing::TestWithParam<KillCase> {};
@@ -169,23 +161,19 @@ TEST_P(Kill, AtEachStepLeavesTheBaseWholeAndAtMostOneFileForTheNextWriter) {
     } else {
         now_new = imported;
     }
-    const Step steps[] = {Step::Locked, Step::CreateTemp, Step::Write,        Step::Sync,
-                          Step::Link,   Step::Rename,     Step::SyncDirectory};
+    const Step steps[] = {Step::Locked, Step::CreateTemp, Step::LockTemp, Step::Write,
+                          Step::Sync,   Step::Rename,     Step::SyncDirectory};
     // 100 crashes, the steps in turn; each writer meets what the one before it left.
     for (int round = 0; round < 100; ++round) {
         const Step step = steps[round % std::size(steps)];
-        if (step == Step::Link && !c.unnamed) continue;  // a file named from the start is never linked
         write_whole(path, old);
-        const faults::Hook named_from_the_start = [](Step s) { return s == Step::Unnamed ? EOPNOTSUPP : 0; };
-        ASSERT_TRUE(killed_at(
-            step, 1, [&] { run_writer(c.writer, path); }, c.unnamed ? faults::Hook{} : named_from_the_start))
-            << "round " << round;
+        ASSERT_TRUE(killed_at(step, 1, [&] { run_writer(c.writer, path); })) << "round " << round;
         const std::string bytes = read_whole(path);
         EXPECT_TRUE(bytes == old || bytes == now_new) << "round " << round;
         const auto left = hidden_files(dir.path());
         EXPECT_LE(left.size(), 1u) << "round " << round;
-        // An unnamed file has no name until just before the rename.
-        if (c.unnamed && step != Step::Rename) {
+        // Before its file is made, and after the rename, a writer has nothing beside the base.
+        if (step == Step::Locked || step == Step::CreateTemp || step == Step::SyncDirectory) {
             EXPECT_EQ(left.size(), 0u) << "round " << round;
         }
     }
@@ -354,6 +342,240 @@ TEST(WriteBase, MakesAMissingBaseAndKeepsModeAndLinks) {
     Status refused = write_base(dir / "dir.qzb", six);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().detail, "it exists and is not a regular file");
+    EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
+}
+
+// ---- File systems without hard links, modes or renames that replace nothing ----
+
+mode_t mode_of(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+mode_t umask_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The errors of a rename given RENAME_NOREPLACE by a file system that lacks it.
+class NoRenameWithoutReplace : public ::testing::TestWithParam<int> {};
+
+TEST_P(NoRenameWithoutReplace, NewFilesStillTakeAFreeNameOnly) {
+    TempDir dir;
+    const auto path = dir / "base1.qzb";
+    FailSteps fail({{Step::PlaceNew, -GetParam()}});
+    Status made = write_base(path, imported);
+    ASSERT_TRUE(made.ok()) << made.error().detail;
+    EXPECT_EQ(read_whole(path), imported);
+    EXPECT_EQ(mode_of(path), umask_mode());
+    // A second import replaces it, and an export or a copy over it is refused.
+    ASSERT_TRUE(write_base(path, six).ok());
+    EXPECT_EQ(read_whole(path), six);
+    Status taken = create_file_atomically(path, imported);
+    ASSERT_FALSE(taken.ok());
+    EXPECT_EQ(taken.error().os_error, EEXIST);
+    EXPECT_EQ(read_whole(path), six);
+    ASSERT_TRUE(create_file_atomically(dir / "copy.qzb", imported).ok());
+    EXPECT_EQ(read_whole(dir / "copy.qzb"), imported);
+    EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, NoRenameWithoutReplace, ::testing::Values(EINVAL, ENOSYS, EOPNOTSUPP),
+                         [](const auto& p) { return std::string(strerrorname_np(p.param)); });
+
+// A base that came while a new one was written is not replaced by the empty-file way either:
+// the import starts over and replaces it under its lock, after the append it holds.
+TEST(NoRenameWithoutReplace, AnAppendToTheEmptyFileIsKept) {
+    TempDir dir;
+    const auto path = dir / "base1.qzb";
+    bool once = true;
+    faults::set_hook([&](Step s) {
+        if (s == Step::PlaceNew) return EINVAL;
+        if (s == Step::Placeholder && std::exchange(once, false)) write_whole(path, six);
+        return 0;
+    });
+    Status made = write_base(path, imported);
+    faults::set_hook(nullptr);
+    ASSERT_TRUE(made.ok()) << made.error().detail;
+    EXPECT_EQ(read_whole(path), imported);
+    EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
+}
+
+struct ModeCase {
+    const char* name;
+    mode_t old_mode;
+    int chmod_error;  // what fchmod gives
+    bool written;
+};
+
+std::ostream& operator<<(std::ostream& os, const ModeCase& c) { return os << c.name; }
+
+const ModeCase mode_cases[] = {
+    {"fuse_fat_has_no_chmod", 0640, ENOSYS, true},
+    {"not_supported", 0640, EOPNOTSUPP, true},
+    {"vfat_refuses_a_mode_it_cannot_hold", 0640, EPERM, true},
+    {"already_the_mode", 0600, EIO, true},  // the new file is made 0600: nothing to set
+    {"a_real_failure", 0640, EIO, false},
+};
+
+class Modes : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(Modes, AModeTheFileSystemCannotHoldIsNoFailure) {
+    const ModeCase& c = GetParam();
+    for (Writer w : {Writer::Replace, Writer::Import}) {
+        TempDir dir;
+        const auto path = dir / "base1.qzb";
+        write_whole(path, six);
+        ASSERT_EQ(::chmod(path.c_str(), c.old_mode), 0);
+        Status s = [&] {
+            FailSteps fail({{Step::Chmod, -c.chmod_error}});
+            return run_writer(w, path);
+        }();
+        EXPECT_EQ(s.ok(), c.written) << (s.ok() ? "" : s.error().detail);
+        EXPECT_EQ(read_whole(path) == six, !c.written);
+        if (!s.ok()) {
+            EXPECT_EQ(s.error().detail, std::string("chmod: ") + std::strerror(c.chmod_error) +
+                                            (w == Writer::Replace ? "; the base is as it was" : ""));
+        }
+        EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, Modes, ::testing::ValuesIn(mode_cases), case_name);
+
+// ---- Links, permissions and stale files ----
+
+TEST(WriteBase, ADanglingLinkIsRefusedAtOnce) {
+    TempDir dir;
+    const auto path = dir / "base1.qzb";
+    std::filesystem::create_symlink("gone.qzb", path);
+    int writes = 0;
+    faults::set_hook([&](Step s) {
+        writes += s == Step::Write;
+        return 0;
+    });
+    Status s = write_base(path, imported);
+    Status exported = write_file_atomically(path, imported);
+    faults::set_hook(nullptr);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().detail, "it is a symbolic link to gone.qzb, which does not exist; nothing written");
+    ASSERT_FALSE(exported.ok());
+    EXPECT_EQ(exported.error().detail, s.error().detail);
+    EXPECT_EQ(writes, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone.qzb"));
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    // A loop of links, the same.
+    std::filesystem::create_symlink("loop.qzb", dir / "loop.qzb");
+    EXPECT_FALSE(write_base(dir / "loop.qzb", imported).ok());
+    EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
+}
+
+// As the editor's writers, the import and the export leave a file the user may not write.
+TEST(WriteBase, read_only_base_is_not_replaced) {
+    if (running_as_root()) GTEST_SKIP() << "root writes anything";
+    TempDir dir;
+    const auto path = dir / "base1.qzb";
+    write_whole(path, six);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    Status s = write_base(path, imported);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().kind, ErrorKind::WriteFailed);
+    EXPECT_EQ(s.error().detail, "open: Permission denied");
+    Status exported = write_file_atomically(path, imported);
+    ASSERT_FALSE(exported.ok());
+    EXPECT_EQ(exported.error().detail, "it may not be written: Permission denied");
+    EXPECT_EQ(read_whole(path), six);
+    EXPECT_EQ(mode_of(path), 0444u);
+    EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
+}
+
+// A writer's new file is unlocked between its creation and its lock; another writer's clean-up
+// may take it for stale then. The writer makes another and writes, whatever the order.
+TEST(StaleFiles, ANewFileTakenForStaleBeforeItIsLockedIsMadeAgain) {
+    for (bool missing : {true, false}) {
+        TempDir dir;
+        const auto path = dir / "base1.qzb";
+        const auto out = dir / "out.tsv";
+        if (!missing) write_whole(out, "old");
+        bool once = true;
+        faults::set_hook([&](Step s) {
+            // The other writer, as if it ran in between: an export to the same file.
+            if (s == Step::LockTemp && std::exchange(once, false)) {
+                if (!write_file_atomically(out, "other").ok()) return EIO;
+            }
+            return 0;
+        });
+        Status s = write_file_atomically(out, "mine");
+        faults::set_hook(nullptr);
+        ASSERT_TRUE(s.ok()) << s.error().detail;
+        EXPECT_FALSE(once);
+        EXPECT_EQ(read_whole(out), "mine");
+        EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
+        // Two imports making one missing base.
+        once = true;
+        faults::set_hook([&](Step st) {
+            if (st == Step::LockTemp && std::exchange(once, false)) {
+                if (!write_base(path, six).ok()) return EIO;
+            }
+            return 0;
+        });
+        Status b = write_base(path, imported);
+        faults::set_hook(nullptr);
+        ASSERT_TRUE(b.ok()) << b.error().detail;
+        EXPECT_EQ(read_whole(path), imported);
+        EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
+    }
+}
+
+// Two processes making one missing base again and again, each pausing before it locks its new
+// file: every write goes through, and nothing is left beside the base.
+TEST(StaleFiles, TwoWritersMakingOneMissingBase) {
+    TempDir dir;
+    const auto path = dir / "base1.qzb";
+    auto writer = [&](int w) {
+        return [&, w] {
+            faults::set_hook([](Step s) {
+                if (s == Step::LockTemp) ::usleep(2000);
+                return 0;
+            });
+            for (int i = 0; i < 40; ++i) {
+                std::error_code ec;
+                if (i % 2 == w) std::filesystem::remove(path, ec);
+                if (!write_base(path, w ? imported : six).ok()) return 1;
+            }
+            return 0;
+        };
+    };
+    Child first(writer(0));
+    Child second(writer(1));
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(second.finish(), 0);
+    const std::string bytes = read_whole(path);
+    EXPECT_TRUE(bytes == six || bytes == imported);
+    EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
+}
+
+// An export killed before its rename leaves its hidden file; the next export removes it.
+TEST(StaleFiles, ExportsRemoveWhatKilledExportsLeft) {
+    TempDir dir;
+    const auto out = dir / "out.tsv";
+    ASSERT_TRUE(killed_at(Step::Sync, 1, [&] { write_file_atomically(out, "killed"); }));
+    ASSERT_EQ(hidden_files(dir.path()).size(), 1u);
+    write_whole(dir / ".out.tsv.held01", "a living writer's");
+    int held = ::open((dir / ".out.tsv.held01").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    Child other([&] { return write_file_atomically(out, "next").ok() ? 0 : 1; });
+    EXPECT_EQ(other.finish(), 0);
+    ::close(held);
+    EXPECT_EQ(read_whole(out), "next");
+    EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{".out.tsv.held01"});
+    // And so does a copy made only where the name is free.
+    std::filesystem::remove(dir / ".out.tsv.held01");
+    ASSERT_TRUE(killed_at(Step::Sync, 1, [&] { create_file_atomically(dir / "copy.qzb", "killed"); }));
+    ASSERT_EQ(hidden_files(dir.path()).size(), 1u);
+    ASSERT_TRUE(create_file_atomically(dir / "copy.qzb", "copied").ok());
     EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
 }
 

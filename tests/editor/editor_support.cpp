@@ -15,7 +15,7 @@ namespace {
 std::size_t key_count(const std::string& script) {
     std::istringstream in(script);
     std::size_t n = 0;
-    for (const auto& line : screen::replay::parse_script(in)) n += line.keys.size();
+    for (const auto& line : screen::replay::parse_script(in)) n += line.key_count();
     return n;
 }
 

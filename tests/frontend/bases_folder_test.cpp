@@ -3,10 +3,14 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "bases/files.h"
 #include "support.h"
 
 namespace {
@@ -103,6 +107,27 @@ TEST(BasesFolder, APerUserFolderThatCannotBeMadeIsReported) {
     std::string error;
     EXPECT_FALSE(frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user, error));
     EXPECT_NE(error.find("cannot make"), std::string::npos) << error;
+}
+
+// A disk that fills up while the samples are copied: the error says so, and nothing is left
+// that a later start would take for the player's base; with room again, the copy is made.
+TEST(BasesFolder, ACopyThatFailsLeavesNothing) {
+    for (const int err : {ENOSPC, EIO}) {
+        Tree tree;
+        bases::faults::set_hook([err](bases::faults::Step s) { return s == bases::faults::Step::Write ? err : 0; });
+        std::string error;
+        const auto chosen = frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user, error);
+        bases::faults::set_hook(nullptr);
+        EXPECT_FALSE(chosen);
+        EXPECT_EQ(error, "cannot copy " + (tree.samples / "base1.qzb").string() + " to " + tree.user.string() +
+                             ": write: " + std::strerror(err));
+        EXPECT_TRUE(fs::is_empty(tree.user)) << "a part or a temporary was left";
+        error.clear();
+        const auto again = frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user, error);
+        ASSERT_TRUE(again) << error;
+        EXPECT_TRUE(again->copied_samples);
+        EXPECT_EQ(read_file(tree.user / "base1.qzb"), "sample base1.qzb");
+    }
 }
 
 }  // namespace

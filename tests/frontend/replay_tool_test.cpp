@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support.h"
+#include "writers.h"
 
 namespace {
 
@@ -82,8 +83,51 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"screen_to_full_disk", "screen\n", "script.txt >/dev/full", 74, "cannot write the output"},
         Case{"screen_after_end_to_full_disk", "key Esc\nscreen\n", "--editor script.txt >/dev/full", 74,
              "cannot write the output"},
-        Case{"png_into_missing_folder", "png nowhere/x.png\n", "script.txt", 74, "cannot write nowhere/x.png"},
+        Case{"png_into_missing_folder", "png nowhere/x.png\n", "script.txt", 74,
+             "cannot write nowhere/x.png: No such file or directory"},
+        // An output that is not a regular file is refused, never opened to block or write into.
+        Case{"png_to_fifo", "png fifo\n", "script.txt", 74, "script.txt:1: cannot write fifo: not a regular file"},
+        Case{"png_to_folder", "png folder\n", "script.txt", 74, "cannot write folder: not a regular file"},
+        Case{"png_to_device", "png /dev/null\n", "script.txt", 74, "cannot write /dev/null: not a regular file"},
         Case{"version", "", "--version", 0, ""}),
     [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+TEST(ReplayTool, PngOverARegularFileReplacesIt) {
+    TempDir dir;
+    write_bases();
+    write_file("shot.png", std::string(100000, 'x'));
+    write_file("script.txt", "png shot.png\n");
+    const Outcome run = replay("script.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string png = testing_support::read_file("shot.png");
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_LT(png.size(), 100000u) << "the old bytes were not cut off";
+    EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
+}
+
+// A script near the longest takes memory of about its own size: its keys are kept packed. Under
+// a limit too small for it the tool ends with a message and its status, not an abort.
+TEST(ReplayTool, LargeScriptsFitAndTooLittleMemoryEndsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps memory of its own beyond any limit";
+#else
+    TempDir dir;
+    write_bases();
+    std::string keys;
+    for (int i = 0; i < 2'500'000; ++i) keys += "key a\n";
+    write_file("keys.txt", keys);
+    write_file("type.txt", "type " + std::string(14'000'000, 'a') + "\n");
+    write_file("small.txt", "key Enter\n");
+    std::string err;
+    using testing_support::run_program;
+    for (const char* script : {"keys.txt", "type.txt"}) {
+        EXPECT_EQ(run_program("zorvo-replay", {script}, nullptr, &err, 96u << 20), 0) << script << ": " << err;
+        EXPECT_NE(err.find("replay: still waiting"), std::string::npos) << err;
+    }
+    EXPECT_EQ(run_program("zorvo-replay", {"small.txt"}, nullptr, &err, 24u << 20), 0) << err;
+    EXPECT_EQ(run_program("zorvo-replay", {"keys.txt"}, nullptr, &err, 24u << 20), 71) << err;
+    EXPECT_EQ(err, "zorvo-replay: out of memory\n");
+#endif
+}
 
 }  // namespace

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using text::Charset;
@@ -71,6 +77,49 @@ TEST(Charsets, ASetWithoutRussianLettersIsRefusedWithItsReason) {
         EXPECT_FALSE(Charset::named(codeset, why)) << codeset;
         EXPECT_NE(why.find(codeset), std::string::npos) << why;
     }
+}
+
+// A locale that is named but not installed is reported as such, not as the C locale's ASCII
+// that the C library falls back to.
+TEST(Charsets, ALocaleThatIsNotInstalledIsNamed) {
+    struct Env {
+        const char* lc_all;
+        const char* lc_ctype;
+        const char* lang;
+        const char* named;  // the locale and the variable the message names
+    };
+    const Env cases[] = {
+        {nullptr, nullptr, "xx_YY.UTF-8", "the locale xx_YY.UTF-8 (named by LANG) is not installed"},
+        {nullptr, "zz_ZZ.KOI8-R", "C.UTF-8", "the locale zz_ZZ.KOI8-R (named by LC_CTYPE) is not installed"},
+        {"xx_YY.UTF-8", "C.UTF-8", "C.UTF-8", "the locale xx_YY.UTF-8 (named by LC_ALL) is not installed"},
+    };
+    auto set = [](const char* name, const char* value) {
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    };
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    for (const Env& c : cases) {
+        set("LC_ALL", c.lc_all);
+        set("LC_CTYPE", c.lc_ctype);
+        set("LANG", c.lang);
+        std::string why;
+        EXPECT_FALSE(Charset::of_locale(why));
+        EXPECT_EQ(why.rfind(c.named, 0), 0u) << why;
+        EXPECT_NE(why.find("dpkg-reconfigure locales"), std::string::npos) << why;
+        EXPECT_NE(why.find("locale-gen"), std::string::npos) << why;
+    }
+    // An installed locale whose set has no Russian letters keeps its own reason.
+    set("LC_ALL", "C");
+    std::string why;
+    EXPECT_FALSE(Charset::of_locale(why));
+    EXPECT_EQ(why.rfind("the character set ANSI_X3.4-1968 cannot show Russian letters", 0), 0u) << why;
+    set("LC_ALL", "C.UTF-8");
+    EXPECT_TRUE(Charset::of_locale(why)) << why;
+    for (const auto& [name, value] : saved) set(name, value ? value->c_str() : nullptr);
 }
 
 }  // namespace

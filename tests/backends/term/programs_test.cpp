@@ -30,7 +30,7 @@ using Program = int (*)(screen::Services&);
 Grid replay_grid(Program program, const std::vector<std::string>& keys, double clock) {
     std::vector<screen::replay::ScriptLine> script;
     for (const auto& key : keys)
-        script.push_back({screen::replay::ScriptLine::Kind::Keys, static_cast<int>(script.size() + 1), {key}, 0, {}});
+        script.push_back(screen::replay::ScriptLine::of_keys(static_cast<int>(script.size() + 1), {key}));
     std::ostringstream out;
     screen::replay::ReplayBackend backend(script, out, clock);
     screen::Services services(backend);

@@ -40,7 +40,7 @@ Grid replay_grid(const std::vector<std::string>& keys,
                  screen::term::PixelStyle style = screen::term::PixelStyle::Braille) {
     std::vector<screen::replay::ScriptLine> script;
     for (const auto& key : keys)
-        script.push_back({screen::replay::ScriptLine::Kind::Keys, static_cast<int>(script.size() + 1), {key}, 0, {}});
+        script.push_back(screen::replay::ScriptLine::of_keys(static_cast<int>(script.size() + 1), {key}));
     std::ostringstream out;
     screen::replay::ReplayBackend backend(script, out);
     screen::Services services(backend);
