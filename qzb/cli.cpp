@@ -414,30 +414,36 @@ int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostr
     const std::string& path = o.operands[0];
     const bool from_stdin = path == "-";
     const std::string name = from_stdin ? "<stdin>" : path;
-    std::optional<Format> named = o.format ? o.format : (from_stdin ? std::nullopt : format_of_path(path));
+    Format chosen = Format::Text;
+    bool known = false;
+    if (o.format) {
+        chosen = *o.format;
+        known = true;
+    } else if (auto by_name = from_stdin ? std::nullopt : format_of_path(path)) {
+        chosen = *by_name;
+        known = true;
+    }
     std::string bytes;
+    std::string read_error;
     if (from_stdin) {
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } else {
-        std::string error;
-        auto read = read_file(path, error);
-        if (!read) {
-            err << path << ": error: cannot read: " << error << "\n";
-            return exit_problems;
-        }
+    } else if (auto read = read_file(path, read_error)) {
         bytes = std::move(*read);
     }
     // A spreadsheet's "Unicode text" (UTF-16 after its byte-order mark) is a table whatever its
     // name says: tabs between the cells, texts quoted as in CSV.
     const bool utf16_bom = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
-    if (!named && utf16_bom && o.encoding.value_or(Encoding::Auto) == Encoding::Auto) named = Format::Text;
-    if (!named) {
+    if (!known && utf16_bom && o.encoding.value_or(Encoding::Auto) == Encoding::Auto) known = true;
+    if (!known) {
         err << "qzb: cannot tell the format of " << name
             << " by its name: give --format tsv, csv, json, txt, gift, aiken, xml or opentdb\nTry \"qzb --help\".\n";
         return exit_usage;
     }
+    if (!read_error.empty()) {
+        err << path << ": error: cannot read: " << read_error << "\n";
+        return exit_problems;
+    }
     ImportRequest request{name, o.output, o.set, o.round, o.skip_unfit, o.strict};
-    Format chosen = named.value_or(Format::Text);
     if (chosen == Format::MoodleXml) return finish_import(request, read_moodle_xml(bytes), true, out, err);
     Decoded decoded = decode(bytes, o.encoding.value_or(Encoding::Auto));
     if (decoded.problem) {
