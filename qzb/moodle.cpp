@@ -438,6 +438,7 @@ Format sniff_text(std::u32string_view text) {
 
 namespace {
 
+#ifndef QZB_NO_EXPAT
 struct Node {
     std::string name;
     std::vector<std::pair<std::string, std::string>> attributes;
@@ -554,7 +555,6 @@ void xml_question(const Node& q, std::optional<int>& round, ForeignRead& read) {
     }
 }
 
-#ifndef QZB_NO_EXPAT
 struct Builder {
     XML_Parser parser;
     std::unique_ptr<Node> root;
