@@ -57,7 +57,7 @@ const char* const help_text =
     "  --excel                export: CSV for a spreadsheet to open by a double click\n"
     "                         (a UTF-8 byte-order mark, semicolons, CR LF)\n"
     "  -o, --output FILE      export: write FILE instead of standard output;\n"
-    "                         import: the base to write (needed)\n"
+    "                         import: the base to write (or --set DIR)\n"
     "  --encoding auto|utf-8|utf-16|utf-16le|utf-16be|cp1251\n"
     "                         import: the characters of FILE (default auto: UTF-16\n"
     "                         after its byte-order mark, UTF-8 where it is valid\n"

@@ -108,10 +108,14 @@ int make_set(const std::string& dir, std::ostream& out, std::ostream& err) {
     }
     out << "Made three empty bases: " << made[0] << ", " << made[1] << " and " << made[2] << ".\n"
         << "Next, add questions in one of these ways:\n"
-        << "  basedit --bases " << dir << "                 type them in the editor\n"
-        << "  qzb import questions.tsv --set " << dir << "   a spreadsheet (TSV, CSV or \"Unicode text\") with a round column\n"
-        << "  qzb import round1.csv -o " << base_path(dir, 1) << "     one round from a spreadsheet\n"
-        << "  qzb import quiz.gift --set " << dir << "       a Moodle file (GIFT, Aiken or Moodle XML) or Open Trivia JSON\n"
+        << "  basedit --bases " << dir << "\n"
+        << "      types them in, one at a time, in the editor.\n"
+        << "  qzb import questions.tsv --set " << dir << "\n"
+        << "      takes a spreadsheet (TSV, CSV or \"Unicode text\") with a round column.\n"
+        << "  qzb import round1.csv -o " << base_path(dir, 1) << "\n"
+        << "      takes one round from a spreadsheet.\n"
+        << "  qzb import quiz.gift --set " << dir << "\n"
+        << "      takes a Moodle file (GIFT, Aiken or Moodle XML) or Open Trivia JSON.\n"
         << "The game starts once each round has at least 6 questions: then play with zorvo --bases " << dir << ".\n";
     return exit_ok;
 }
@@ -193,6 +197,14 @@ int export_set(const std::string& dir, const ExportForm& form, const std::option
 
 int finish_import(const ImportRequest& request, ForeignRead read, bool foreign, std::ostream& out, std::ostream& err) {
     const std::string& name = request.name;
+    if (request.set) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(*request.set, ec)) {
+            err << *request.set << ": error: there is no such folder (qzb new " << *request.set
+                << " makes a set there); nothing written\n";
+            return exit_problems;
+        }
+    }
     Parsed& parsed = read.parsed;
     Messages messages;
     auto nothing_written = [&] {

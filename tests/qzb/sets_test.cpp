@@ -272,6 +272,7 @@ TEST(OpenTdb, RightAnswerPlacedAndEntitiesDecoded) {
                              "{\"type\":\"multiple\",\"difficulty\":\"medium\",\"category\":\"Art\",\"question\":\"Кто написал "
                              "&quot;Мёртвые души&quot;?\",\"correct_answer\":\"Гоголь\",\"incorrect_answers\":[\"Пушкин\","
                              "\"Тургенев&#039;\",\"Чехов\"]}"));
+    std::filesystem::create_directory(dir / "set");
     Outcome r = call({"import", file, "--set", dir.file("set")});
     // Round 2 holds the one medium question, too few for the game: nothing is written.
     EXPECT_EQ(r.status, 1);
@@ -324,6 +325,7 @@ TEST_P(SetRoundTrip, GivesBackTheSameThreeBasesByteForByte) {
     ASSERT_EQ(exported.status, 0) << exported.err;
     Outcome imported = call({"import", file, "--set", dir.file("to")});
     ASSERT_EQ(imported.status, 1) << "the folder must exist";
+    EXPECT_NE(imported.err.find("there is no such folder"), std::string::npos) << imported.err;
     std::filesystem::create_directory(dir / "to");
     imported = call({"import", file, "--set", dir.file("to")});
     ASSERT_EQ(imported.status, 0) << imported.err;
