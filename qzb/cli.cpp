@@ -16,6 +16,9 @@
 #include "qzb/check.h"
 #include "qzb/files.h"
 #include "qzb/formats.h"
+#include "qzb/moodle.h"
+#include "qzb/opentdb.h"
+#include "qzb/sets.h"
 #include "qzb/text.h"
 
 #ifndef QZB_VERSION
@@ -34,26 +37,40 @@ const char* const help_text =
     "  check BASE...          report what stops the programs (errors) and what players\n"
     "                         would notice (warnings), by file, line, record and byte\n"
     "  export BASE            write the base as UTF-8 text (standard output or -o)\n"
+    "  export --set DIR       write the three bases of DIR as one file, with a round\n"
     "  import FILE -o BASE    make a base from a UTF-8, UTF-16 or Windows-1251 text\n"
     "                         file; nothing is written that check would reject\n"
     "                         (FILE \"-\" reads standard input; give --format then)\n"
+    "  import FILE --set DIR  replace the three bases of DIR by the file's rounds\n"
     "  list BASE              show the questions, numbered, the correct answer marked\n"
+    "  new [DIR]              make the three empty bases of a new set in DIR\n"
+    "                         (default: the current folder); overwrites none\n"
     "  stats BASE...          counts, spread of the correct letters, text lengths\n"
     "\n"
     "Options:\n"
-    "  --format tsv|csv|json  export: the output format (default: by the extension\n"
-    "                         of the -o file, else tsv); import: the input format\n"
-    "                         (default: by the extension of FILE)\n"
+    "  --format FORMAT        export: tsv, csv, json, gift or xml (Moodle XML)\n"
+    "                         (default: by the extension of the -o file, else tsv);\n"
+    "                         import: also txt (a spreadsheet's \"Unicode text\", or\n"
+    "                         Aiken or GIFT as the content shows), aiken and opentdb\n"
+    "                         (the Open Trivia Database's JSON); default: by the\n"
+    "                         extension of FILE (.tsv .csv .json .txt .gift .xml)\n"
     "  --excel                export: CSV for a spreadsheet to open by a double click\n"
     "                         (a UTF-8 byte-order mark, semicolons, CR LF)\n"
     "  -o, --output FILE      export: write FILE instead of standard output;\n"
-    "                         import: the base to write (needed)\n"
+    "                         import: the base to write (or --set DIR)\n"
     "  --encoding auto|utf-8|utf-16|utf-16le|utf-16be|cp1251\n"
     "                         import: the characters of FILE (default auto: UTF-16\n"
     "                         after its byte-order mark, UTF-8 where it is valid\n"
     "                         UTF-8, else Windows-1251)\n"
     "  --round 1|2|3          check, stats: the game round whose capacity applies\n"
-    "                         (default: from the name base1.qzb to base3.qzb)\n"
+    "                         (default: from the name base1.qzb to base3.qzb);\n"
+    "                         import: only the questions of that round\n"
+    "  --set DIR              export, import: the set of DIR/base1.qzb to base3.qzb\n"
+    "  --skip-unfit           import: leave out the questions that do not fit a base\n"
+    "                         (not four answers, not one right, a picture, a text\n"
+    "                         longer than the editor takes), rather than refuse\n"
+    "  --strict               import: refuse typographic characters (« » — … and a\n"
+    "                         non-breaking space) rather than make them plain\n"
     "  -h, --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
@@ -75,7 +92,10 @@ struct Options {
     std::optional<Encoding> encoding;
     std::optional<std::string> output;
     std::optional<int> round;
+    std::optional<std::string> set;
     bool excel = false;
+    bool skip_unfit = false;
+    bool strict = false;
     bool help = false;
 };
 
@@ -83,13 +103,23 @@ struct Options {
 bool takes(const std::string& command, const std::string& option) {
     static const std::map<std::string, std::vector<std::string>> table = {
         {"check", {"round"}},
-        {"export", {"format", "output", "excel"}},
-        {"import", {"format", "encoding", "output"}},
+        {"export", {"format", "output", "excel", "set"}},
+        {"import", {"format", "encoding", "output", "set", "round", "skip-unfit", "strict"}},
         {"list", {}},
+        {"new", {}},
         {"stats", {"round"}},
     };
     const auto& list = table.at(command);
     return std::find(list.begin(), list.end(), option) != list.end();
+}
+
+std::string args_format_name(Format format) {
+    switch (format) {
+        case Format::Text: return "txt";
+        case Format::Aiken: return "aiken";
+        case Format::OpenTdb: return "opentdb";
+        default: return "";
+    }
 }
 
 // Whether a file name ends in an extension (".xlsx"), which then should name the format.
@@ -105,7 +135,7 @@ Options parse(const std::vector<std::string>& args) {
     o.command = args.at(0);
     if (!o.command.empty() && o.command[0] == '-') throw UsageError{"unknown option \"" + o.command + "\""};
     if (o.command != "check" && o.command != "export" && o.command != "import" && o.command != "list" &&
-        o.command != "stats") {
+        o.command != "new" && o.command != "stats") {
         throw UsageError{"unknown command \"" + o.command + "\""};
     }
     bool options_end = false;
@@ -135,13 +165,14 @@ Options parse(const std::vector<std::string>& args) {
         } else {
             throw UsageError{"unknown option \"" + arg + "\""};
         }
-        if (name != "format" && name != "encoding" && name != "output" && name != "round" && name != "excel")
+        if (name != "format" && name != "encoding" && name != "output" && name != "round" && name != "excel" &&
+            name != "set" && name != "skip-unfit" && name != "strict")
             throw UsageError{"unknown option \"" + arg + "\""};
         if (!takes(o.command, name))
             throw UsageError{"the " + o.command + " command takes no option --" + name};
-        if (name == "excel") {
-            if (value) throw UsageError{"the option --excel takes no value"};
-            o.excel = true;
+        if (name == "excel" || name == "skip-unfit" || name == "strict") {
+            if (value) throw UsageError{"the option --" + name + " takes no value"};
+            (name == "excel" ? o.excel : name == "strict" ? o.strict : o.skip_unfit) = true;
             continue;
         }
         if (!value) {
@@ -150,10 +181,14 @@ Options parse(const std::vector<std::string>& args) {
         }
         if (name == "format") {
             o.format = format_named(*value);
-            if (!o.format) throw UsageError{"unknown format \"" + *value + "\" (tsv, csv or json)"};
+            if (!o.format)
+                throw UsageError{"unknown format \"" + *value + "\" (tsv, csv, json, txt, gift, aiken, xml or opentdb)"};
         } else if (name == "encoding") {
             o.encoding = encoding_named(*value);
             if (!o.encoding) throw UsageError{"unknown encoding \"" + *value + "\" (auto, utf-8, utf-16, utf-16le, utf-16be or cp1251)"};
+        } else if (name == "set") {
+            if (value->empty()) throw UsageError{"the option --set needs a folder"};
+            o.set = *value;
         } else if (name == "output") {
             if (value->empty()) throw UsageError{"the option -o needs a file name"};
             o.output = *value;
@@ -164,19 +199,33 @@ Options parse(const std::vector<std::string>& args) {
         }
     }
     if (o.help) return o;
+    if (o.command == "new") {
+        if (o.operands.size() > 1) throw UsageError{"the new command takes one folder"};
+        return o;
+    }
+    if (o.command == "export" && o.set) {
+        if (!o.operands.empty()) throw UsageError{"export --set DIR takes no base: it writes the three bases of DIR"};
+        o.operands.push_back(*o.set);
+    }
+    if (o.command == "import" && o.set && o.output)
+        throw UsageError{"import writes either one base (-o BASE) or the three of a set (--set DIR), not both"};
+    if (o.command == "export" && o.format && !writes(*o.format))
+        throw UsageError{"qzb does not write the format " + args_format_name(*o.format) +
+                         ": it writes tsv, csv, json, gift or xml"};
     const bool many = o.command == "check" || o.command == "stats";
     if (o.operands.empty()) throw UsageError{"the " + o.command + " command needs a " +
                                              std::string(o.command == "import" ? "file" : "base")};
     if (!many && o.operands.size() > 1) throw UsageError{"the " + o.command + " command takes one file"};
-    if (o.command == "import" && !o.output) throw UsageError{"import needs -o BASE: the base to write"};
-    if (o.command == "import" && *o.output == "-") throw UsageError{"import writes a base file, not standard output"};
+    if (o.command == "import" && !o.output && !o.set)
+        throw UsageError{"import needs -o BASE, the base to write, or --set DIR, the set to replace"};
+    if (o.command == "import" && o.output && *o.output == "-") throw UsageError{"import writes a base file, not standard output"};
     if (o.command == "export" && o.output == "-") o.output.reset();  // "-" is standard output
     if (o.excel && o.format && *o.format != Format::Csv)
         throw UsageError{"--excel writes CSV: it goes with no other --format"};
-    if (o.command == "export" && !o.format && !o.excel && o.output && !format_of_path(*o.output) &&
-        has_extension(*o.output)) {
+    if (o.command == "export" && !o.format && !o.excel && o.output &&
+        (format_of_path(*o.output) ? !writes(*format_of_path(*o.output)) : has_extension(*o.output))) {
         throw UsageError{"qzb does not write the format the name " + *o.output +
-                         " asks for: it writes tsv, csv or json (give --format, or --excel for a spreadsheet)"};
+                         " asks for: it writes tsv, csv, json, gift or xml (give --format, or --excel for a spreadsheet)"};
     }
     return o;
 }
@@ -290,6 +339,7 @@ int run_export(const Options& o, std::ostream& out, std::ostream& err) {
     form.excel = o.excel;
     form.format = o.excel ? Format::Csv
                           : (o.format ? *o.format : (o.output ? format_of_path(*o.output).value_or(Format::Tsv) : Format::Tsv));
+    if (o.set) return export_set(*o.set, form, o.output, out, err);
     if (form.format == Format::Tsv) {
         // A first pass: a TSV line cannot hold every text, and nothing is written then.
         auto base = open_base(path, err);
@@ -347,18 +397,6 @@ void report(const std::string& name, const Problem& p, std::ostream& err, const 
     err << name << ":" << p.pos.line << ":" << p.pos.column << ": " << severity << ": " << p.message << "\n";
 }
 
-// Warnings and errors by their place in the file.
-void report_in_order(const std::string& name, const std::vector<Problem>& warnings, const std::vector<Problem>& errors,
-                     std::ostream& err) {
-    std::vector<std::pair<const Problem*, const char*>> all;
-    for (const Problem& p : warnings) all.emplace_back(&p, "warning");
-    for (const Problem& p : errors) all.emplace_back(&p, "error");
-    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
-        return std::pair(a.first->pos.line, a.first->pos.column) < std::pair(b.first->pos.line, b.first->pos.column);
-    });
-    for (const auto& [p, severity] : all) report(name, *p, err, severity);
-}
-
 int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostream& err);
 
 // A file too big for the memory qzb may use ends the import with a message, before anything
@@ -376,23 +414,37 @@ int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostr
     const std::string& path = o.operands[0];
     const bool from_stdin = path == "-";
     const std::string name = from_stdin ? "<stdin>" : path;
-    std::optional<Format> format = o.format ? o.format : (from_stdin ? std::nullopt : format_of_path(path));
-    if (!format) {
-        err << "qzb: cannot tell the format of " << name << " by its name: give --format tsv, csv or json\nTry \"qzb --help\".\n";
-        return exit_usage;
+    Format chosen = Format::Text;
+    bool known = false;
+    if (o.format) {
+        chosen = *o.format;
+        known = true;
+    } else if (auto by_name = from_stdin ? std::nullopt : format_of_path(path)) {
+        chosen = *by_name;
+        known = true;
     }
     std::string bytes;
+    std::string read_error;
     if (from_stdin) {
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } else {
-        std::string error;
-        auto read = read_file(path, error);
-        if (!read) {
-            err << path << ": error: cannot read: " << error << "\n";
-            return exit_problems;
-        }
+    } else if (auto read = read_file(path, read_error)) {
         bytes = std::move(*read);
     }
+    // A spreadsheet's "Unicode text" (UTF-16 after its byte-order mark) is a table whatever its
+    // name says: tabs between the cells, texts quoted as in CSV.
+    const bool utf16_bom = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+    if (!known && utf16_bom && o.encoding.value_or(Encoding::Auto) == Encoding::Auto) known = true;
+    if (!known) {
+        err << "qzb: cannot tell the format of " << name
+            << " by its name: give --format tsv, csv, json, txt, gift, aiken, xml or opentdb\nTry \"qzb --help\".\n";
+        return exit_usage;
+    }
+    if (!read_error.empty()) {
+        err << path << ": error: cannot read: " << read_error << "\n";
+        return exit_problems;
+    }
+    ImportRequest request{name, o.output, o.set, o.round, o.skip_unfit, o.strict};
+    if (chosen == Format::MoodleXml) return finish_import(request, read_moodle_xml(bytes), true, out, err);
     Decoded decoded = decode(bytes, o.encoding.value_or(Encoding::Auto));
     if (decoded.problem) {
         report(name, *decoded.problem, err);
@@ -401,36 +453,16 @@ int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostr
     }
     if (decoded.cp1251 && o.encoding.value_or(Encoding::Auto) == Encoding::Auto)
         err << name << ": note: not UTF-8, read as Windows-1251\n";
-    Parsed parsed = parse_source(decoded.text, *format);
-    if (!parsed.problems.empty()) {
-        report_in_order(name, parsed.warnings, parsed.problems, err);
-        err << name << ": error: nothing written\n";
-        return exit_problems;
+    if (chosen == Format::Text) chosen = sniff_text(decoded.text);
+    if (decoded.utf16 && chosen == Format::Tsv) chosen = Format::Csv;
+    if (chosen == Format::Json && looks_like_opentdb(decoded.text)) chosen = Format::OpenTdb;
+    switch (chosen) {
+        case Format::Gift: return finish_import(request, read_gift(decoded.text), true, out, err);
+        case Format::Aiken: return finish_import(request, read_aiken(decoded.text), true, out, err);
+        case Format::OpenTdb: return finish_import(request, read_opentdb(decoded.text), true, out, err);
+        default: break;
     }
-    Built built = build_base(parsed.records);
-    parsed.warnings.insert(parsed.warnings.end(), built.warnings.begin(), built.warnings.end());
-    report_in_order(name, parsed.warnings, built.problems, err);
-    if (!built.problems.empty()) {
-        err << name << ": error: nothing written\n";
-        return exit_problems;
-    }
-    // Nothing is written that qzb check would reject (too few records for the game, say).
-    bool rejected = false;
-    for (const Finding& f : check_base(built.bytes, *o.output, round_of_name(*o.output))) {
-        if (f.severity != Severity::Error) continue;
-        err << *o.output << ": error: the base would not pass qzb check: " << f.message << "\n";
-        rejected = true;
-    }
-    if (rejected) {
-        err << name << ": error: nothing written\n";
-        return exit_problems;
-    }
-    if (auto error = write_base_file(*o.output, built.bytes)) {
-        err << *o.output << ": error: cannot write: " << *error << "\n";
-        return exit_problems;
-    }
-    out << *o.output << ": " << plural(built.records.size(), "record", "records") << " written\n";
-    return exit_ok;
+    return finish_import(request, ForeignRead{parse_source(decoded.text, chosen), {}}, false, out, err);
 }
 
 int run_list(const Options& o, std::ostream& out, std::ostream& err) {
@@ -550,6 +582,7 @@ int run_command(const Options& o, std::istream& in, std::ostream& out, std::ostr
         if (o.command == "export") return run_export(o, out, err);
         if (o.command == "import") return run_import(o, in, out, err);
         if (o.command == "list") return run_list(o, out, err);
+        if (o.command == "new") return make_set(o.operands.empty() ? "." : o.operands[0], out, err);
         return run_stats(o, out, err);
     } catch (const std::bad_alloc&) {
         out.flush();

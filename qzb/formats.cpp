@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "qzb/columns.h"
+#include "qzb/moodle.h"
 #include "qzb/text.h"
 
 namespace qzb {
@@ -212,27 +214,10 @@ std::string header_text(char32_t separator) {
     return out;
 }
 
-// The header's columns: for each, the field it holds (0 to 5) or topic_column. The six names
-// stand in field order; a "topic" column may stand anywhere among them.
-constexpr std::size_t topic_column = 6;
-
-std::optional<std::vector<std::size_t>> header_columns(const std::vector<SourceText>& fields) {
-    std::vector<std::size_t> columns;
-    std::size_t next = 0;
-    bool topic = false;
-    for (const SourceText& field : fields) {
-        std::string name = to_utf8(field.chars);
-        if (name == topic_name && !topic) {
-            topic = true;
-            columns.push_back(topic_column);
-        } else if (next < column_names.size() && name == column_names[next]) {
-            columns.push_back(next++);
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (next != column_names.size()) return std::nullopt;
-    return columns;
+std::optional<Header> header_columns(const std::vector<SourceText>& fields) {
+    std::vector<std::u32string_view> names;
+    for (const SourceText& field : fields) names.push_back(field.chars);
+    return header_of(names);
 }
 
 bool blank(char32_t c) { return c == ' ' || c == '\t' || c == 0xA0; }
@@ -244,6 +229,22 @@ bool blank_text(const SourceText& text) {
     return true;
 }
 
+// The round of a row: 1, 2 or 3, blanks around it allowed.
+void take_round(const SourceText& text, SourceRecord& record, Parsed& parsed) {
+    std::u32string digits;
+    for (char32_t c : text.chars) {
+        if (!blank(c)) digits.push_back(c);
+    }
+    record.round_at = text.at.empty() ? text.start : text.at.front();
+    if (digits.size() == 1 && digits[0] >= '1' && digits[0] <= '3') {
+        record.round = static_cast<int>(digits[0] - '0');
+        return;
+    }
+    parsed.problems.push_back(Problem{record.round_at, digits.empty() ? std::string("the round is empty: it must be 1, 2 or 3")
+                                                                      : "the round \"" + to_utf8(text.chars) +
+                                                                            "\" must be 1, 2 or 3"});
+}
+
 // Separators at the end of a line with nothing after them, as spreadsheets write them, beyond
 // `keep` fields.
 void drop_trailing_empty(std::vector<SourceText>& fields, std::size_t keep) {
@@ -252,17 +253,19 @@ void drop_trailing_empty(std::vector<SourceText>& fields, std::size_t keep) {
 
 // Takes the header and the rows of its fields, reporting others by line.
 void take_rows(std::vector<std::pair<std::size_t, std::vector<SourceText>>>& rows, char32_t separator, Parsed& parsed) {
-    std::optional<std::vector<std::size_t>> columns;
+    std::optional<Header> header;
     if (!rows.empty()) {
         drop_trailing_empty(rows.front().second, 1);
-        columns = header_columns(rows.front().second);
+        header = header_columns(rows.front().second);
     }
-    if (!columns) {
+    if (!header) {
         parsed.problems.push_back(
-            Problem{Pos{}, "the first line must be the header line \"" + header_text(separator) + "\""});
+            Problem{Pos{}, "the first line must be the header line \"" + header_text(separator) +
+                                "\" (or in Russian: вопрос, а, б, в, г, ответ)"});
         return;
     }
-    const std::size_t want = columns->size();
+    const std::vector<std::size_t>& columns = header->columns;
+    const std::size_t want = columns.size();
     for (std::size_t r = 1; r < rows.size(); ++r) {
         auto& [line, fields] = rows[r];
         if (std::all_of(fields.begin(), fields.end(), blank_text)) {
@@ -279,8 +282,13 @@ void take_rows(std::vector<std::pair<std::size_t, std::vector<SourceText>>>& row
             continue;
         }
         SourceRecord record;
+        record.start = Pos{line, 1};
         for (std::size_t i = 0; i < want; ++i) {
-            if ((*columns)[i] != topic_column) record.fields[(*columns)[i]] = std::move(fields[i]);
+            if (columns[i] == round_column) take_round(fields[i], record, parsed);
+            else if (columns[i] != topic_column) record.fields[columns[i]] = std::move(fields[i]);
+        }
+        if (header->cyrillic_letters) {
+            for (char32_t& c : record.fields[5].chars) c = latin_of_cyrillic_letter(c);
         }
         parsed.records.push_back(std::move(record));
     }
@@ -475,7 +483,8 @@ private:
         Pos start = c_.pos();
         if (!expect('{', "an object \"{...}\" for a question")) return false;
         SourceRecord record;
-        std::array<bool, 7> have{};  // the six fields and the topic
+        record.start = start;
+        std::array<bool, 8> have{};  // the six fields, the topic and the round
         space();
         if (c_.peek() == '}') {
             c_.advance();
@@ -493,9 +502,10 @@ private:
                     if (name == column_names[i]) slot = i;
                 }
                 if (name == topic_name) slot = topic_column;
+                if (name == "round") slot = round_column;
                 if (slot == SIZE_MAX) {
                     parsed_.problems.push_back(Problem{
-                        key_pos, "unknown key \"" + name + "\" (the keys are question, a, b, c, d, correct, topic)"});
+                        key_pos, "unknown key \"" + name + "\" (the keys are question, a, b, c, d, correct, topic, round)"});
                     return false;
                 }
                 if (have[slot]) {
@@ -504,7 +514,11 @@ private:
                 }
                 have[slot] = true;
                 SourceText topic;
-                if (!text_value(slot == topic_column ? topic : record.fields[slot])) return false;
+                if (slot == round_column) {
+                    if (!round_value(record)) return false;
+                } else if (!text_value(slot == topic_column ? topic : record.fields[slot])) {
+                    return false;
+                }
                 space();
                 if (c_.peek() == ',') {
                     c_.advance();
@@ -523,6 +537,23 @@ private:
             }
         }
         parsed_.records.push_back(std::move(record));
+        return true;
+    }
+
+    // A round: the number 1, 2 or 3, or a text holding one.
+    bool round_value(SourceRecord& record) {
+        SourceText text;
+        if (c_.peek() == '"') {
+            if (!text_value(text)) return false;
+        } else {
+            text.start = c_.pos();
+            while (!c_.end() && c_.peek() != ',' && c_.peek() != '}' && c_.peek() != ' ' && c_.peek() != '\n' &&
+                   c_.peek() != '\r' && c_.peek() != '\t') {
+                push(text, c_.peek(), c_.pos());
+                c_.advance();
+            }
+        }
+        take_round(text, record, parsed_);
         return true;
     }
 
@@ -685,7 +716,17 @@ std::optional<Format> format_named(std::string_view name) {
     if (n == "tsv") return Format::Tsv;
     if (n == "csv") return Format::Csv;
     if (n == "json") return Format::Json;
+    if (n == "txt" || n == "text") return Format::Text;
+    if (n == "gift") return Format::Gift;
+    if (n == "aiken") return Format::Aiken;
+    if (n == "xml" || n == "moodle-xml" || n == "moodle") return Format::MoodleXml;
+    if (n == "opentdb") return Format::OpenTdb;
     return std::nullopt;
+}
+
+bool writes(Format format) {
+    return format == Format::Tsv || format == Format::Csv || format == Format::Json || format == Format::Gift ||
+           format == Format::MoodleXml;
 }
 
 std::optional<Format> format_of_path(std::string_view path) {
@@ -695,6 +736,7 @@ std::optional<Format> format_of_path(std::string_view path) {
     if (dot == std::string_view::npos || dot == 0) return std::nullopt;
     std::string ext = lower(name.substr(dot + 1));
     if (ext == "tab") return Format::Tsv;
+    if (ext == "aiken" || ext == "opentdb" || ext == "text" || ext == "moodle" || ext == "moodle-xml") return std::nullopt;
     return format_named(ext);
 }
 
@@ -712,6 +754,9 @@ void export_start(const ExportForm& form, std::string& out) {
             out += form.excel ? "\xEF\xBB\xBFquestion;a;b;c;d;correct\r\n" : "question,a,b,c,d,correct\r\n";
             break;
         case Format::Json: break;
+        case Format::Gift: gift_start(out); break;
+        case Format::MoodleXml: xml_start(out); break;
+        case Format::Text: case Format::Aiken: case Format::OpenTdb: break;  // not written
     }
 }
 
@@ -745,11 +790,15 @@ void export_record(const ExportForm& form, const std::array<std::string, 6>& fie
             }
             out += "}";
             break;
+        case Format::Gift: gift_record(fields, out); break;
+        case Format::MoodleXml: xml_record(fields, index, out); break;
+        case Format::Text: case Format::Aiken: case Format::OpenTdb: break;  // not written
     }
 }
 
 void export_finish(const ExportForm& form, std::size_t records, std::string& out) {
     if (form.format == Format::Json) out += records == 0 ? "[]\n" : "\n]\n";
+    if (form.format == Format::MoodleXml) xml_finish(out);
 }
 
 std::string export_records(const std::vector<bases::Record>& records, Format format) {
@@ -827,6 +876,7 @@ Parsed parse_source(std::u32string_view text, Format format) {
         case Format::Tsv: return parse_tsv(text);
         case Format::Csv: return parse_csv(text);
         case Format::Json: break;
+        default: return Parsed{{}, {Problem{Pos{}, "internal error: not a format of parse_source"}}, {}};
     }
     Parsed parsed;
     JsonParser(text, parsed).run();

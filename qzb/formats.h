@@ -11,10 +11,16 @@
 
 namespace qzb {
 
-enum class Format { Tsv, Csv, Json };
-std::optional<Format> format_named(std::string_view name);  // "tsv", "csv", "json"
-// By the file name's extension: .tsv or .tab, .csv, .json (any case).
+// Tsv, Csv and Json are qzb's own; Text is a spreadsheet's "Unicode text" or a .txt file
+// whose content tells what it is (sniff_text: a table, Aiken or GIFT); Gift, Aiken and
+// MoodleXml are Moodle's (qzb/moodle.h), OpenTdb the Open Trivia Database's JSON (qzb/opentdb.h).
+enum class Format { Tsv, Csv, Json, Text, Gift, Aiken, MoodleXml, OpenTdb };
+// "tsv", "csv", "json", "txt", "gift", "aiken", "xml" ("moodle-xml"), "opentdb".
+std::optional<Format> format_named(std::string_view name);
+// By the file name's extension: .tsv or .tab, .csv, .json, .txt, .gift, .xml (any case).
 std::optional<Format> format_of_path(std::string_view path);
+// Whether qzb writes the format (export): tsv, csv, json, gift and xml.
+bool writes(Format format);
 
 // The header line's column names (TSV, CSV) and the keys of each JSON object, in field order.
 inline constexpr std::array<std::string_view, 6> column_names = {"question", "a", "b", "c", "d", "correct"};
@@ -83,6 +89,9 @@ struct SourceText {
 };
 struct SourceRecord {
     std::array<SourceText, 6> fields;
+    std::optional<int> round;  // 1 to 3, where the file gives one (a round column, a category, a difficulty)
+    Pos round_at;              // where it is given
+    Pos start;                 // where the record starts, for a message about the whole question
 };
 struct Parsed {
     std::vector<SourceRecord> records;

@@ -9,7 +9,7 @@
 # As root it runs apt-get; otherwise it prints the one command to run and fails.
 set -euo pipefail
 
-build=(build-essential cmake pkg-config libgtest-dev libsdl2-dev zlib1g-dev libpng-dev console-data)
+build=(build-essential cmake pkg-config libgtest-dev libsdl2-dev zlib1g-dev libpng-dev libexpat1-dev console-data)
 test=(xvfb xauth xdotool x11-apps x11-xkb-utils imagemagick tmux python3 mandoc clang)
 bench=(libbenchmark-dev xvfb xauth xdotool)
 deb=(dpkg-dev fakeroot lintian file)

@@ -56,18 +56,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Usage{"an option the command lacks", {"list", "--format", "json", "a.qzb"},
                             "takes no option --format"},
                       Usage{"a missing value", {"export", "a.qzb", "--format"}, "needs a value"},
-                      Usage{"an unknown format", {"export", "--format=xml", "a.qzb"}, "unknown format \"xml\""},
+                      Usage{"an unknown format", {"export", "--format=xlsx", "a.qzb"}, "unknown format \"xlsx\""},
                       Usage{"an unknown encoding", {"import", "a.tsv", "-o", "b.qzb", "--encoding", "koi8"},
                             "unknown encoding"},
                       Usage{"round 4", {"check", "--round", "4", "a.qzb"}, "must be 1, 2 or 3"},
                       Usage{"import without -o", {"import", "a.tsv"}, "needs -o BASE"},
                       Usage{"import to standard output", {"import", "a.tsv", "-o", "-"}, "not standard output"},
-                      Usage{"import of an unknown kind", {"import", "a.txt", "-o", "b.qzb"}, "give --format"},
+                      Usage{"import of an unknown kind", {"import", "a.ods", "-o", "b.qzb"}, "give --format"},
                       Usage{"import from stdin without a format", {"import", "-", "-o", "b.qzb"}, "give --format"},
                       Usage{"export to a format qzb does not write", {"export", "a.qzb", "-o", "a.xlsx"},
                             "qzb does not write the format the name a.xlsx asks for"},
                       Usage{"export to a text file of no known kind", {"export", "a.qzb", "-o", "dir.d/a.txt"},
-                            "it writes tsv, csv or json"},
+                            "it writes tsv, csv, json, gift or xml"},
                       Usage{"--excel with another format", {"export", "a.qzb", "--excel", "--format", "json"},
                             "--excel writes CSV"},
                       Usage{"--excel with a value", {"export", "a.qzb", "--excel=yes"}, "takes no value"},
@@ -147,10 +147,10 @@ TEST(Cli, RefusedImportLeavesTheBaseAlone) {
     std::string tsv = dir.file("q.tsv");
     std::string qzb = dir.file("base1.qzb");
     write(qzb, "old bytes");
-    write(tsv, "question\ta\tb\tc\td\tcorrect\nКто — автор?\tа\tб\tв\tг\tb\n");
+    write(tsv, "question\ta\tb\tc\td\tcorrect\nКто € автор?\tа\tб\tв\tг\tb\n");
     Outcome r = call({"import", tsv, "-o", qzb});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(tsv + ":2:5: error: \"—\" (U+2014) is not in code page 866"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(tsv + ":2:5: error: \"€\" (U+20AC) is not in code page 866"), std::string::npos) << r.err;
     EXPECT_EQ(read(qzb), "old bytes");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // no file left behind
 }

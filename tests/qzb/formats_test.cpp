@@ -228,7 +228,10 @@ TEST(Formats, ByExtension) {
     EXPECT_EQ(qzb::format_of_path("questions/base1.TSV"), Format::Tsv);
     EXPECT_EQ(qzb::format_of_path("a.tab"), Format::Tsv);
     EXPECT_EQ(qzb::format_of_path("dir.csv/a.json"), Format::Json);
-    EXPECT_EQ(qzb::format_of_path("a.txt"), std::nullopt);
+    EXPECT_EQ(qzb::format_of_path("a.txt"), Format::Text);
+    EXPECT_EQ(qzb::format_of_path("quiz.gift"), Format::Gift);
+    EXPECT_EQ(qzb::format_of_path("moodle.XML"), Format::MoodleXml);
+    EXPECT_EQ(qzb::format_of_path("a.ods"), std::nullopt);
     EXPECT_EQ(qzb::format_of_path(".csv"), std::nullopt);
 }
 

@@ -1,0 +1,310 @@
+#include "qzb/opentdb.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qzb/text.h"
+
+namespace qzb {
+namespace {
+
+struct Value {
+    enum class Kind { Null, Bool, Number, String, Array, Object } kind = Kind::Null;
+    std::u32string string;  // a string, or a number or true/false as written
+    std::vector<Value> items;
+    std::vector<std::pair<std::u32string, Value>> members;
+    Pos at;
+
+    const Value* member(std::u32string_view name) const {
+        for (const auto& [k, v] : members) {
+            if (k == name) return &v;
+        }
+        return nullptr;
+    }
+};
+
+class Json {
+public:
+    Json(std::u32string_view text, std::vector<Problem>& problems) : text_(text), problems_(problems) {}
+
+    std::optional<Value> document() {
+        space();
+        auto v = value(0);
+        if (!v) return std::nullopt;
+        space();
+        if (i_ < text_.size()) return fail("nothing may follow the JSON value");
+        return v;
+    }
+
+private:
+    std::optional<Value> fail(const std::string& message) {
+        problems_.push_back(Problem{pos_, message});
+        return std::nullopt;
+    }
+    char32_t peek() const { return i_ < text_.size() ? text_[i_] : 0xFFFFFFFF; }
+    void advance() {
+        const char32_t c = text_[i_++];
+        if (c == '\n') {
+            ++pos_.line;
+            pos_.column = 1;
+        } else {
+            ++pos_.column;
+        }
+    }
+    void space() {
+        while (peek() == ' ' || peek() == '\t' || peek() == '\r' || peek() == '\n') advance();
+    }
+
+    std::optional<Value> value(int depth) {
+        if (depth > 64) return fail("the JSON nests too deep");
+        Value v;
+        v.at = pos_;
+        const char32_t c = peek();
+        if (c == '{') {
+            v.kind = Value::Kind::Object;
+            advance();
+            space();
+            if (peek() == '}') {
+                advance();
+                return v;
+            }
+            for (;;) {
+                space();
+                if (peek() != '"') return fail("expected a key in double quotes");
+                auto key = string();
+                if (!key) return std::nullopt;
+                space();
+                if (peek() != ':') return fail("expected \":\"");
+                advance();
+                space();
+                auto member = value(depth + 1);
+                if (!member) return std::nullopt;
+                v.members.emplace_back(std::move(*key), std::move(*member));
+                space();
+                if (peek() == ',') {
+                    advance();
+                    continue;
+                }
+                if (peek() != '}') return fail("expected \",\" or \"}\"");
+                advance();
+                return v;
+            }
+        }
+        if (c == '[') {
+            v.kind = Value::Kind::Array;
+            advance();
+            space();
+            if (peek() == ']') {
+                advance();
+                return v;
+            }
+            for (;;) {
+                space();
+                auto item = value(depth + 1);
+                if (!item) return std::nullopt;
+                v.items.push_back(std::move(*item));
+                space();
+                if (peek() == ',') {
+                    advance();
+                    continue;
+                }
+                if (peek() != ']') return fail("expected \",\" or \"]\"");
+                advance();
+                return v;
+            }
+        }
+        if (c == '"') {
+            v.kind = Value::Kind::String;
+            auto s = string();
+            if (!s) return std::nullopt;
+            v.string = std::move(*s);
+            return v;
+        }
+        while (i_ < text_.size() && ((peek() >= 'a' && peek() <= 'z') || (peek() >= '0' && peek() <= '9') ||
+                                     peek() == '-' || peek() == '+' || peek() == '.' || peek() == 'E')) {
+            v.string.push_back(peek());
+            advance();
+        }
+        if (v.string == U"null") v.kind = Value::Kind::Null;
+        else if (v.string == U"true" || v.string == U"false") v.kind = Value::Kind::Bool;
+        else if (!v.string.empty() && (v.string[0] == '-' || (v.string[0] >= '0' && v.string[0] <= '9'))) v.kind = Value::Kind::Number;
+        else return fail("expected a JSON value");
+        return v;
+    }
+
+    std::optional<char32_t> hex4() {
+        char32_t v = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char32_t h = peek();
+            const int d = (h >= '0' && h <= '9') ? int(h - '0')
+                          : (h >= 'a' && h <= 'f') ? int(h - 'a' + 10)
+                          : (h >= 'A' && h <= 'F') ? int(h - 'A' + 10)
+                                                   : -1;
+            if (d < 0) {
+                fail("expected four hexadecimal digits after \\u");
+                return std::nullopt;
+            }
+            v = v * 16 + static_cast<char32_t>(d);
+            advance();
+        }
+        return v;
+    }
+
+    std::optional<std::u32string> string() {
+        const Pos start = pos_;
+        advance();
+        std::u32string out;
+        for (;;) {
+            if (i_ >= text_.size()) {
+                problems_.push_back(Problem{start, "this text is never closed"});
+                return std::nullopt;
+            }
+            const char32_t c = peek();
+            if (c == '"') {
+                advance();
+                return out;
+            }
+            if (c != '\\') {
+                out.push_back(c);
+                advance();
+                continue;
+            }
+            advance();
+            const char32_t e = peek();
+            advance();
+            switch (e) {
+                case '"': out.push_back('"'); break;
+                case '\\': out.push_back('\\'); break;
+                case '/': out.push_back('/'); break;
+                case 'b': out.push_back('\b'); break;
+                case 'f': out.push_back('\f'); break;
+                case 'n': out.push_back('\n'); break;
+                case 'r': out.push_back('\r'); break;
+                case 't': out.push_back('\t'); break;
+                case 'u': {
+                    auto v = hex4();
+                    if (!v) return std::nullopt;
+                    char32_t ch = *v;
+                    if (ch >= 0xD800 && ch <= 0xDBFF && peek() == '\\') {
+                        advance();
+                        advance();
+                        auto low = hex4();
+                        if (!low) return std::nullopt;
+                        ch = 0x10000 + ((ch - 0xD800) << 10) + (*low - 0xDC00);
+                    }
+                    out.push_back(ch);
+                    break;
+                }
+                default:
+                    problems_.push_back(Problem{pos_, "unknown escape in a JSON text"});
+                    return std::nullopt;
+            }
+        }
+    }
+
+    std::u32string_view text_;
+    std::vector<Problem>& problems_;
+    std::size_t i_ = 0;
+    Pos pos_;
+};
+
+// The place of the right answer among four: from a hash of the question's text, so that the
+// right answers spread over a to d and an import gives the same base every time.
+std::size_t place_of_right(std::u32string_view question) {
+    std::uint32_t h = 2166136261u;
+    for (char32_t c : question) {
+        h ^= static_cast<std::uint32_t>(c);
+        h *= 16777619u;
+    }
+    return h % 4;
+}
+
+std::u32string text_of(const Value* v) {
+    if (!v || v->kind != Value::Kind::String) return {};
+    return collapse_blanks(decode_entities(v->string));
+}
+
+void result(const Value& r, ForeignRead& read) {
+    if (r.kind != Value::Kind::Object) {
+        read.parsed.problems.push_back(Problem{r.at, "each result must be an object with a question and its answers"});
+        return;
+    }
+    const Value* question = r.member(U"question");
+    const Value* correct = r.member(U"correct_answer");
+    const Value* incorrect = r.member(U"incorrect_answers");
+    if (!question || !correct || !incorrect || incorrect->kind != Value::Kind::Array) {
+        read.parsed.problems.push_back(
+            Problem{r.at, "this result lacks \"question\", \"correct_answer\" or \"incorrect_answers\""});
+        return;
+    }
+    if (const Value* type = r.member(U"type"); type && type->string == U"boolean") {
+        read.unfit.push_back(Problem{r.at, "this is a true-or-false question, and a question of zorvo has four "
+                                           "answers to choose from"});
+        return;
+    }
+    if (incorrect->items.size() != 3) {
+        read.unfit.push_back(Problem{r.at, answers_unfit(incorrect->items.size() + 1)});
+        return;
+    }
+    std::optional<int> round;
+    Pos round_at = r.at;
+    if (const Value* difficulty = r.member(U"difficulty")) {
+        round_at = difficulty->at;
+        if (difficulty->string == U"easy") round = 1;
+        else if (difficulty->string == U"medium") round = 2;
+        else if (difficulty->string == U"hard") round = 3;
+        else read.parsed.problems.push_back(Problem{difficulty->at, "the difficulty must be easy, medium or hard"});
+    }
+    const std::u32string q = text_of(question);
+    const std::size_t right = place_of_right(q);
+    std::vector<SourceText> answers;
+    std::size_t wrong = 0;
+    for (std::size_t a = 0; a < 4; ++a) {
+        const Value* v = a == right ? correct : &incorrect->items[wrong++];
+        answers.push_back(placed_text(text_of(v), v->at));
+    }
+    SourceRecord record = question_record(placed_text(q, question->at), answers, right, r.at, round);
+    record.round_at = round_at;
+    read.parsed.records.push_back(std::move(record));
+}
+
+}  // namespace
+
+bool looks_like_opentdb(std::u32string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+    if (i < text.size() && text[i] == '{') return true;
+    return text.find(U"\"correct_answer\"") != std::u32string_view::npos;
+}
+
+ForeignRead read_opentdb(std::u32string_view text) {
+    ForeignRead read;
+    Json json(text, read.parsed.problems);
+    auto document = json.document();
+    if (!document) return read;
+    const Value* results = &*document;
+    if (document->kind == Value::Kind::Object) {
+        if (const Value* code = document->member(U"response_code"); code && code->string != U"0") {
+            read.parsed.problems.push_back(Problem{code->at, "the database answered with the response code " +
+                                                                 to_utf8(code->string) + " and sent no questions"});
+            return read;
+        }
+        results = document->member(U"results");
+        if (!results) {
+            read.parsed.problems.push_back(Problem{document->at, "the object has no \"results\" array of questions"});
+            return read;
+        }
+    }
+    if (results->kind != Value::Kind::Array) {
+        read.parsed.problems.push_back(Problem{results->at, "the questions must be a JSON array"});
+        return read;
+    }
+    for (const Value& r : results->items) result(r, read);
+    return read;
+}
+
+}  // namespace qzb
