@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "text/messages.h"
+
 namespace frontend {
 namespace fs = std::filesystem;
+using text::tr;
 
 namespace {
 
@@ -42,7 +45,8 @@ std::optional<BasesFolder> choose_bases_folder(const std::optional<fs::path>& na
     if (named) {
         if (!fs::is_directory(*named, ec)) {
             const bool there = fs::exists(*named, ec);
-            error = "--bases " + named->string() + (there ? ": not a folder" : ": no such folder");
+            error = text::format(there ? tr("--bases %s: not a folder") : tr("--bases %s: no such folder"),
+                                 named->c_str());
             return std::nullopt;
         }
         return BasesFolder{*named, false};
@@ -51,7 +55,7 @@ std::optional<BasesFolder> choose_bases_folder(const std::optional<fs::path>& na
 
     fs::create_directories(user_folder, ec);
     if (ec) {
-        error = "cannot make " + user_folder.string() + ": " + ec.message();
+        error = text::format(tr("cannot make %s: %s"), user_folder.c_str(), ec.message().c_str());
         return std::nullopt;
     }
     BasesFolder chosen{user_folder, false};
@@ -64,7 +68,8 @@ std::optional<BasesFolder> choose_bases_folder(const std::optional<fs::path>& na
                             ec);
         }
         if (ec) {
-            error = "cannot copy " + (samples / name).string() + " to " + user_folder.string() + ": " + ec.message();
+            error = text::format(tr("cannot copy %s to %s: %s"), (samples / name).c_str(), user_folder.c_str(),
+                                 ec.message().c_str());
             return std::nullopt;
         }
         chosen.copied_samples = true;

@@ -17,52 +17,58 @@
 #include "qzb/files.h"
 #include "qzb/formats.h"
 #include "qzb/text.h"
-
-#ifndef QZB_VERSION
-#define QZB_VERSION "1.0.0"
-#endif
+#include "text/command_line.h"
+#include "text/messages.h"
 
 namespace qzb {
 namespace {
 
-const char* const help_text =
-    "Usage: qzb COMMAND [OPTION]... ARGUMENT...\n"
-    "Checks, converts and lists the question bases of zorvo and basedit\n"
-    "(base1.qzb to base3.qzb: code page 866, one field a line, lines ended by CR LF).\n"
-    "\n"
-    "Commands:\n"
-    "  check BASE...          report what stops the programs (errors) and what players\n"
-    "                         would notice (warnings), by file, line, record and byte\n"
-    "  export BASE            write the base as UTF-8 text (standard output or -o)\n"
-    "  import FILE -o BASE    make a base from a UTF-8, UTF-16 or Windows-1251 text\n"
-    "                         file; nothing is written that check would reject\n"
-    "                         (FILE \"-\" reads standard input; give --format then)\n"
-    "  list BASE              show the questions, numbered, the correct answer marked\n"
-    "  stats BASE...          counts, spread of the correct letters, text lengths\n"
-    "\n"
-    "Options:\n"
-    "  --format tsv|csv|json  export: the output format (default: by the extension\n"
-    "                         of the -o file, else tsv); import: the input format\n"
-    "                         (default: by the extension of FILE)\n"
-    "  --excel                export: CSV for a spreadsheet to open by a double click\n"
-    "                         (a UTF-8 byte-order mark, semicolons, CR LF)\n"
-    "  -o, --output FILE      export: write FILE instead of standard output;\n"
-    "                         import: the base to write (needed)\n"
-    "  --encoding auto|utf-8|utf-16|utf-16le|utf-16be|cp1251\n"
-    "                         import: the characters of FILE (default auto: UTF-16\n"
-    "                         after its byte-order mark, UTF-8 where it is valid\n"
-    "                         UTF-8, else Windows-1251)\n"
-    "  --round 1|2|3          check, stats: the game round whose capacity applies\n"
-    "                         (default: from the name base1.qzb to base3.qzb)\n"
-    "  -h, --help             show this help and exit\n"
-    "      --version          show the version and exit\n"
-    "\n"
-    "TSV cannot hold a tab or a line break inside a text: export such a base with\n"
-    "--format csv or json. Export then import gives back the same bytes for a base\n"
-    "as the editor or qzb import writes it.\n"
-    "\n"
-    "Exit status: 0 no problems, 1 problems found (or a file could not be read or\n"
-    "written), 2 usage error.\n";
+using text::N_;
+using text::tr;
+
+// qzb's options; --help lists them in this order, and each command takes some (`takes`).
+const text::Option options_table[] = {
+    {"format", 0, "tsv|csv|json",
+     N_("export: the output format (default: by the extension\nof the -o file, else tsv); import: the input "
+        "format\n(default: by the extension of FILE)")},
+    {"excel", 0, nullptr,
+     N_("export: CSV for a spreadsheet to open by a double click\n(a UTF-8 byte-order mark, semicolons, CR LF)")},
+    {"output", 'o', "FILE",
+     N_("export: write FILE instead of standard output;\nimport: the base to write (needed)")},
+    {"encoding", 0, "ENCODING",
+     N_("import: the characters of FILE: auto, utf-8, utf-16,\nutf-16le, utf-16be or cp1251 (default auto: "
+        "UTF-16\nafter its byte-order mark, UTF-8 where it is valid\nUTF-8, else Windows-1251)")},
+    {"round", 0, "1|2|3",
+     N_("check, stats: the game round whose capacity applies\n(default: from the name base1.qzb to base3.qzb)")},
+    {"help", 'h', nullptr, N_("show this help and exit")},
+    {"version", 0, nullptr, N_("show the version and exit")},
+};
+
+std::string help_text() {
+    return std::string(tr("Usage: qzb COMMAND [OPTION]... ARGUMENT...\n"
+                          "Checks, converts and lists the question bases of zorvo and basedit\n"
+                          "(base1.qzb to base3.qzb: code page 866, one field a line, lines ended by CR LF).\n"
+                          "\n"
+                          "Commands:\n"
+                          "  check BASE...          report what stops the programs (errors) and what players\n"
+                          "                         would notice (warnings), by file, line, record and byte\n"
+                          "  export BASE            write the base as UTF-8 text (standard output or -o)\n"
+                          "  import FILE -o BASE    make a base from a UTF-8, UTF-16 or Windows-1251 text\n"
+                          "                         file; nothing is written that check would reject\n"
+                          "                         (FILE \"-\" reads standard input; give --format then)\n"
+                          "  list BASE              show the questions, numbered, the correct answer marked\n"
+                          "  stats BASE...          counts, spread of the correct letters, text lengths\n"
+                          "\n"
+                          "Options:\n")) +
+           text::options_help(options_table) +
+           tr("\n"
+              "TSV cannot hold a tab or a line break inside a text: export such a base with\n"
+              "--format csv or json. Export then import gives back the same bytes for a base\n"
+              "as the editor or qzb import writes it.\n"
+              "\n"
+              "Exit status: 0 no problems, 1 problems found (or a file could not be read or\n"
+              "written), 2 usage error.\n");
+}
 
 struct UsageError {
     std::string message;
@@ -77,6 +83,7 @@ struct Options {
     std::optional<int> round;
     bool excel = false;
     bool help = false;
+    bool version = false;
 };
 
 // Which options each command takes.
@@ -102,81 +109,68 @@ bool has_extension(const std::string& path) {
 
 Options parse(const std::vector<std::string>& args) {
     Options o;
-    o.command = args.at(0);
-    if (!o.command.empty() && o.command[0] == '-') throw UsageError{"unknown option \"" + o.command + "\""};
-    if (o.command != "check" && o.command != "export" && o.command != "import" && o.command != "list" &&
-        o.command != "stats") {
-        throw UsageError{"unknown command \"" + o.command + "\""};
+    // The command comes first; before it only --help and --version are taken.
+    const bool command_first = !args.empty() && !args[0].starts_with("-");
+    if (command_first) {
+        o.command = args[0];
+        if (o.command != "check" && o.command != "export" && o.command != "import" && o.command != "list" &&
+            o.command != "stats") {
+            throw UsageError{text::format(tr("unknown command \"%s\""), o.command.c_str())};
+        }
     }
-    bool options_end = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
-            o.operands.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            options_end = true;
-            continue;
-        }
-        if (arg == "-h" || arg == "--help") {
+    const auto parsed =
+        text::parse_command_line(options_table, std::vector<std::string>(args.begin() + (command_first ? 1 : 0), args.end()));
+    if (!parsed.line) throw UsageError{parsed.error};
+    for (const auto& [option, value] : parsed.line->options) {
+        const std::string name = option->name;
+        if (name == "help") {
             o.help = true;
-            continue;
+            return o;
         }
-        std::string name;
-        std::optional<std::string> value;
-        if (arg.rfind("--", 0) == 0) {
-            std::size_t eq = arg.find('=');
-            name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-            if (eq != std::string::npos) value = arg.substr(eq + 1);
-        } else if (arg.rfind("-o", 0) == 0) {
-            name = "output";
-            if (arg.size() > 2) value = arg.substr(2);
-        } else {
-            throw UsageError{"unknown option \"" + arg + "\""};
+        if (name == "version") {
+            o.version = true;
+            return o;
         }
-        if (name != "format" && name != "encoding" && name != "output" && name != "round" && name != "excel")
-            throw UsageError{"unknown option \"" + arg + "\""};
+        if (o.command.empty()) throw UsageError{tr("the command comes before its options")};
         if (!takes(o.command, name))
-            throw UsageError{"the " + o.command + " command takes no option --" + name};
+            throw UsageError{text::format(tr("the %s command takes no option --%s"), o.command.c_str(), name.c_str())};
         if (name == "excel") {
-            if (value) throw UsageError{"the option --excel takes no value"};
             o.excel = true;
-            continue;
-        }
-        if (!value) {
-            if (i + 1 >= args.size()) throw UsageError{"the option --" + name + " needs a value"};
-            value = args[++i];
-        }
-        if (name == "format") {
-            o.format = format_named(*value);
-            if (!o.format) throw UsageError{"unknown format \"" + *value + "\" (tsv, csv or json)"};
+        } else if (name == "format") {
+            o.format = format_named(value);
+            if (!o.format) throw UsageError{text::format(tr("unknown format \"%s\" (tsv, csv or json)"), value.c_str())};
         } else if (name == "encoding") {
-            o.encoding = encoding_named(*value);
-            if (!o.encoding) throw UsageError{"unknown encoding \"" + *value + "\" (auto, utf-8, utf-16, utf-16le, utf-16be or cp1251)"};
+            o.encoding = encoding_named(value);
+            if (!o.encoding)
+                throw UsageError{text::format(
+                    tr("unknown encoding \"%s\" (auto, utf-8, utf-16, utf-16le, utf-16be or cp1251)"), value.c_str())};
         } else if (name == "output") {
-            if (value->empty()) throw UsageError{"the option -o needs a file name"};
-            o.output = *value;
-        } else {
-            if (*value != "1" && *value != "2" && *value != "3")
-                throw UsageError{"the round must be 1, 2 or 3, not \"" + *value + "\""};
-            o.round = (*value)[0] - '0';
+            if (value.empty()) throw UsageError{tr("the option -o needs a file name")};
+            o.output = value;
+        } else if (name == "round") {
+            if (value != "1" && value != "2" && value != "3")
+                throw UsageError{text::format(tr("the round must be 1, 2 or 3, not \"%s\""), value.c_str())};
+            o.round = value[0] - '0';
         }
     }
-    if (o.help) return o;
+    if (o.command.empty()) throw UsageError{tr("a command is needed")};
+    o.operands = parsed.line->operands;
     const bool many = o.command == "check" || o.command == "stats";
-    if (o.operands.empty()) throw UsageError{"the " + o.command + " command needs a " +
-                                             std::string(o.command == "import" ? "file" : "base")};
-    if (!many && o.operands.size() > 1) throw UsageError{"the " + o.command + " command takes one file"};
-    if (o.command == "import" && !o.output) throw UsageError{"import needs -o BASE: the base to write"};
-    if (o.command == "import" && *o.output == "-") throw UsageError{"import writes a base file, not standard output"};
+    if (o.operands.empty())
+        throw UsageError{text::format(o.command == "import" ? tr("the %s command needs a file") : tr("the %s command needs a base"),
+                                      o.command.c_str())};
+    if (!many && o.operands.size() > 1)
+        throw UsageError{text::format(tr("the %s command takes one file"), o.command.c_str())};
+    if (o.command == "import" && !o.output) throw UsageError{tr("import needs -o BASE: the base to write")};
+    if (o.command == "import" && *o.output == "-") throw UsageError{tr("import writes a base file, not standard output")};
     if (o.command == "export" && o.output == "-") o.output.reset();  // "-" is standard output
     if (o.excel && o.format && *o.format != Format::Csv)
-        throw UsageError{"--excel writes CSV: it goes with no other --format"};
+        throw UsageError{tr("--excel writes CSV: it goes with no other --format")};
     if (o.command == "export" && !o.format && !o.excel && o.output && !format_of_path(*o.output) &&
         has_extension(*o.output)) {
-        throw UsageError{"qzb does not write the format the name " + *o.output +
-                         " asks for: it writes tsv, csv or json (give --format, or --excel for a spreadsheet)"};
+        throw UsageError{text::format(tr("qzb does not write the format the name %s asks for: it writes tsv, csv or json "
+                                         "(give --format, or --excel for a spreadsheet)"),
+                                      o.output->c_str())};
     }
     return o;
 }
@@ -563,27 +557,19 @@ int run_command(const Options& o, std::istream& in, std::ostream& out, std::ostr
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
-    if (args.empty()) {
-        err << "qzb: a command is needed\nTry \"qzb --help\".\n";
-        return exit_usage;
-    }
-    if (args[0] == "-h" || args[0] == "--help") {
-        out << help_text;
-        return exit_ok;
-    }
-    if (args[0] == "--version") {
-        out << "qzb " << QZB_VERSION << "\n";
-        return exit_ok;
-    }
     Options o;
     try {
         o = parse(args);
     } catch (const UsageError& e) {
-        err << "qzb: " << e.message << "\nTry \"qzb --help\".\n";
+        err << text::usage_error("qzb", e.message);
         return exit_usage;
     }
     if (o.help) {
-        out << help_text;
+        out << help_text();
+        return exit_ok;
+    }
+    if (o.version) {
+        out << text::version_line("qzb");
         return exit_ok;
     }
     return run_command(o, in, out, err);

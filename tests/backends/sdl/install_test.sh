@@ -2,9 +2,10 @@
 # Installs the build into a scratch prefix and checks that it is complete and usable:
 # the programs, their manual pages, the desktop entries, the icon, and the sample bases,
 # which the programs copy into the player's own folder when started elsewhere.
-# usage: install_test.sh BUILD_DIR
+# usage: install_test.sh BUILD_DIR VERSION
 set -eu
 build=$1
+version=$2
 prefix=$(mktemp -d /tmp/zorvo-install-XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "install_test: $*" >&2; exit 1; }
@@ -25,8 +26,9 @@ page=$(gzip -dc "$prefix/share/man/man6/zorvo.6.gz")
 case $page in *@*) fail "zorvo.6 holds an unreplaced placeholder" ;; esac
 case $page in *"$prefix/share/zorvo/bases"*) ;; *) fail "zorvo.6 does not name the sample bases" ;; esac
 
-[ "$("$prefix/bin/zorvo" --version)" = "zorvo 1.0.0" ] || fail "zorvo --version"
-[ "$("$prefix/bin/basedit" --version)" = "basedit 1.0.0" ] || fail "basedit --version"
+for program in zorvo basedit zorvo-replay qzb; do
+    [ "$("$prefix/bin/$program" --version)" = "$program $version" ] || fail "$program --version"
+done
 
 # The desktop entries start the installed programs by name, and name the installed icon.
 for entry in zorvo basedit; do
