@@ -6,7 +6,16 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 WERROR := $(if $(CI),-DZORVO_WERROR=ON,)
 
-.PHONY: all deps build play edit test test-sanitize bench fuzz install deb clean web test-web serve-web bench-web
+# The message catalogue's template, po/zorvo.pot, from the sources' tr() texts, and the
+# translations brought up to date with it (then translate what msgmerge marks).
+POT_SOURCES = $(sort $(wildcard text/*.cpp qzb/*.cpp frontend/*.cpp backends/*/*.cpp))
+pot:
+	xgettext --language=C++ --from-code=UTF-8 --keyword=tr --keyword=trn:1,2 --keyword=N_ \
+	  --package-name=zorvo --msgid-bugs-address=zorvo-dev@users.noreply.invalid --no-wrap \
+	  --sort-by-file -o po/zorvo.pot $(POT_SOURCES)
+	for po in po/*.po; do msgmerge --quiet --update --backup=none --no-wrap $$po po/zorvo.pot; done
+
+.PHONY: all deps build play edit test pot test-sanitize bench fuzz install deb clean web test-web serve-web bench-web
 
 # The Debian packages a target needs (scripts/deps.sh's groups); the targets below add to it.
 DEPS = build

@@ -19,7 +19,7 @@ for f in share/man/man6/zorvo.6.gz share/man/man1/basedit.1.gz share/man/man1/qz
     share/man/man1/zorvo-replay.1.gz share/applications/zorvo.desktop \
     share/applications/basedit.desktop \
     share/icons/hicolor/scalable/apps/zorvo.svg share/zorvo/bases/base1.qzb \
-    share/zorvo/bases/base2.qzb share/zorvo/bases/base3.qzb; do
+    share/zorvo/bases/base2.qzb share/zorvo/bases/base3.qzb share/locale/ru/LC_MESSAGES/zorvo.mo; do
     [ -s "$prefix/$f" ] || fail "$f is not installed"
 done
 page=$(gzip -dc "$prefix/share/man/man6/zorvo.6.gz")
@@ -29,6 +29,10 @@ case $page in *"$prefix/share/zorvo/bases"*) ;; *) fail "zorvo.6 does not name t
 for program in zorvo basedit zorvo-replay qzb; do
     [ "$("$prefix/bin/$program" --version)" = "$program $version" ] || fail "$program --version"
 done
+
+# The installed programs find their installed messages.
+err=$(env -u LC_ALL LANG=C.UTF-8 LANGUAGE=ru "$prefix/bin/qzb" verify 2>&1) && fail "qzb verify ran"
+case $err in *"неизвестная команда"*) ;; *) fail "the installed qzb has no Russian messages: $err" ;; esac
 
 # The desktop entries start the installed programs by name, and name the installed icon.
 for entry in zorvo basedit; do
