@@ -41,6 +41,10 @@ for entry in zorvo basedit; do
     [ -x "$prefix/bin/$entry" ] || fail "$entry.desktop starts a program that is not installed"
     grep -qx 'Icon=zorvo' "$file" || fail "$entry.desktop names no icon"
 done
+# They are named as the programs name themselves on their screens.
+grep -qx 'Name=О, звездоловка!' "$prefix/share/applications/zorvo.desktop" || fail "zorvo.desktop: not the game's name"
+grep -qx 'Name\[ru\]=О, звездоловка!' "$prefix/share/applications/zorvo.desktop" || fail "zorvo.desktop: no Name[ru]"
+grep -qx 'Name=Редактор баз' "$prefix/share/applications/basedit.desktop" || fail "basedit.desktop: not the editor's name"
 
 # Started from a folder without bases, the installed programs use the player's own
 # folder, which gets the samples the first time, and say so. With no display and no
