@@ -16,15 +16,19 @@ for f in bin/zorvo bin/basedit bin/zorvo-replay bin/qzb; do
     [ -x "$prefix/$f" ] || fail "$f is not installed"
 done
 for f in share/man/man6/zorvo.6.gz share/man/man1/basedit.1.gz share/man/man1/qzb.1.gz \
-    share/man/man1/zorvo-replay.1.gz share/applications/zorvo.desktop \
+    share/man/man1/zorvo-replay.1.gz share/man/ru/man6/zorvo.6.gz share/man/ru/man1/basedit.1.gz \
+    share/man/ru/man1/qzb.1.gz share/man/ru/man1/zorvo-replay.1.gz share/applications/zorvo.desktop \
     share/applications/basedit.desktop \
     share/icons/hicolor/scalable/apps/zorvo.svg share/zorvo/bases/base1.qzb \
     share/zorvo/bases/base2.qzb share/zorvo/bases/base3.qzb share/locale/ru/LC_MESSAGES/zorvo.mo; do
     [ -s "$prefix/$f" ] || fail "$f is not installed"
 done
-page=$(gzip -dc "$prefix/share/man/man6/zorvo.6.gz")
-case $page in *@*) fail "zorvo.6 holds an unreplaced placeholder" ;; esac
-case $page in *"$prefix/share/zorvo/bases"*) ;; *) fail "zorvo.6 does not name the sample bases" ;; esac
+for page in share/man/man6/zorvo.6.gz share/man/ru/man6/zorvo.6.gz; do
+    text=$(gzip -dc "$prefix/$page")
+    case $text in *@*) fail "$page holds an unreplaced placeholder" ;; esac
+    case $text in *"$prefix/share/zorvo/bases"*) ;; *) fail "$page does not name the sample bases" ;; esac
+done
+case $(gzip -dc "$prefix/share/man/ru/man1/qzb.1.gz") in *"ПАРАМЕТРЫ"*) ;; *) fail "the Russian qzb.1 is not Russian" ;; esac
 
 for program in zorvo basedit zorvo-replay qzb; do
     [ "$("$prefix/bin/$program" --version)" = "$program $version" ] || fail "$program --version"
