@@ -10,7 +10,7 @@ WERROR := $(if $(CI),-DZORVO_WERROR=ON,)
 # translations brought up to date with it (then translate what msgmerge marks).
 POT_SOURCES = $(sort $(wildcard text/*.cpp qzb/*.cpp frontend/*.cpp backends/*/*.cpp))
 pot:
-	xgettext --language=C++ --from-code=UTF-8 --keyword=tr --keyword=trn:1,2 --keyword=N_ \
+	xgettext --language=C++ --from-code=UTF-8 --keyword=tr --keyword=trn:1,2 --keyword=N_ --keyword=plural:2,3 \
 	  --package-name=zorvo --msgid-bugs-address=zorvo-dev@users.noreply.invalid --no-wrap \
 	  --sort-by-file -o po/zorvo.pot $(POT_SOURCES)
 	for po in po/*.po; do msgmerge --quiet --update --backup=none --no-wrap $$po po/zorvo.pot; done

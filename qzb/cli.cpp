@@ -175,8 +175,11 @@ Options parse(const std::vector<std::string>& args) {
     return o;
 }
 
-std::string plural(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+using ull = unsigned long long;
+
+// "1 record", "2 records": `one` and `many` hold %llu, for the language's plural forms.
+std::string plural(std::uint64_t n, const char* one, const char* many) {
+    return text::format(text::trn(one, many, n), ull(n));
 }
 
 // A base open for the placed reading, or nothing after its error was reported.
@@ -193,7 +196,7 @@ std::optional<OpenBase> open_base(const std::string& path, std::ostream& err) {
     std::string error;
     auto file = open_for_reading(path, error);
     if (!file) {
-        err << path << ": error: cannot read: " << error << "\n";
+        err << text::format(tr("%s: error: cannot read: %s"), path.c_str(), error.c_str()) << "\n";
         return std::nullopt;
     }
     OpenBase base{std::move(*file), nullptr};
@@ -207,8 +210,9 @@ std::optional<OpenBase> open_base(const std::string& path, std::ostream& err) {
 bool report_end(const std::string& path, const bases::RecordReader& reader, std::uint64_t records,
                 const std::string& what_done, std::ostream& err) {
     if (int e = reader.read_error()) {
-        err << path << ": error: cannot read: " << std::strerror(e) << " (at byte " << reader.end() << "); "
-            << what_done << "\n";
+        err << text::format(tr("%s: error: cannot read: %s (at byte %llu); %s"), path.c_str(), std::strerror(e),
+                            ull(reader.end()), what_done.c_str())
+            << "\n";
         return true;
     }
     if (auto damage = damage_finding(reader, records, round_of_name(path))) {
@@ -235,13 +239,18 @@ int run_check(const Options& o, std::ostream& out, std::ostream& err) {
             ++(f.severity == Severity::Error ? errors : warnings);
         });
         if (int e = base->reader->read_error()) {
-            err << path << ": error: cannot read: " << std::strerror(e) << " (at byte " << base->reader->end()
-                << "); checked the " << plural(count, "record", "records") << " before it\n";
+            err << text::format(tr("%s: error: cannot read: %s (at byte %llu); %s"), path.c_str(), std::strerror(e),
+                                ull(base->reader->end()),
+                                plural(count, "checked the %llu record before it", "checked the %llu records before it")
+                                    .c_str())
+                << "\n";
             ++errors;
         }
-        out << path << ": " << plural(count, "record", "records");
-        if (errors + warnings == 0) out << ", no problems\n";
-        else out << ", " << plural(errors, "error", "errors") << ", " << plural(warnings, "warning", "warnings") << "\n";
+        out << path << ": " << plural(count, "%llu record", "%llu records");
+        if (errors + warnings == 0) out << tr(", no problems") << "\n";
+        else
+            out << ", " << plural(errors, "%llu error", "%llu errors") << ", "
+                << plural(warnings, "%llu warning", "%llu warnings") << "\n";
         if (errors + warnings > 0) status = exit_problems;
     }
     return status;
@@ -293,15 +302,15 @@ int run_export(const Options& o, std::ostream& out, std::ostream& err) {
         while (base->reader->next(r)) {
             if (auto f = tsv_unholdable(r.record())) {
                 Finding finding{Check::ControlChar, Severity::Error, r.number, r.fields[*f].offset, r.fields[*f].line,
-                                std::string("the ") + field_name(*f) +
-                                    " holds a tab or a line break, which a TSV line cannot hold: export with "
-                                    "--format csv or --format json"};
+                                text::format(tr("the %s holds a tab or a line break, which a TSV line cannot hold: "
+                                                "export with --format csv or --format json"),
+                                             tr(field_name(*f)))};
                 err << format_finding(path, finding) << "\n";
                 refused = true;
             }
         }
         if (refused) {
-            err << path << ": error: nothing exported\n";
+            err << text::format(tr("%s: error: nothing exported"), path.c_str()) << "\n";
             return exit_problems;
         }
     }
@@ -319,7 +328,8 @@ int run_export(const Options& o, std::ostream& out, std::ostream& err) {
     while (base->reader->next(r)) {
         for (std::size_t f = 0; f < 6; ++f) texts[f].swap(r.fields[f].text);
         if (form.format == Format::Tsv && tsv_unholdable(texts)) {
-            err << path << ": error: the base changed while it was exported; nothing exported\n";
+            err << text::format(tr("%s: error: the base changed while it was exported; nothing exported"), path.c_str())
+                << "\n";
             return exit_problems;
         }
         export_record(form, texts, count++, buffer);
@@ -328,25 +338,27 @@ int run_export(const Options& o, std::ostream& out, std::ostream& err) {
     }
     export_finish(form, count, buffer);
     const bool damaged = report_end(
-        path, *base->reader, count, "exported the " + plural(count, "complete record", "complete records") + " before it", err);
+        path, *base->reader, count,
+        plural(count, "exported the %llu complete record before it", "exported the %llu complete records before it"), err);
     sink->put(buffer, true);
     if (auto error = sink->finish()) {
-        err << *o.output << ": error: cannot write: " << *error << "\n";
+        err << text::format(tr("%s: error: cannot write: %s"), o.output->c_str(), error->c_str()) << "\n";
         return exit_problems;
     }
     return damaged ? exit_problems : exit_ok;
 }
 
-void report(const std::string& name, const Problem& p, std::ostream& err, const char* severity = "error") {
-    err << name << ":" << p.pos.line << ":" << p.pos.column << ": " << severity << ": " << p.message << "\n";
+// `severity`: "error" or "warning", shown in the user's language.
+void report(const std::string& name, const Problem& p, std::ostream& err, const char* severity = N_("error")) {
+    err << name << ":" << p.pos.line << ":" << p.pos.column << ": " << tr(severity) << ": " << p.message << "\n";
 }
 
 // Warnings and errors by their place in the file.
 void report_in_order(const std::string& name, const std::vector<Problem>& warnings, const std::vector<Problem>& errors,
                      std::ostream& err) {
     std::vector<std::pair<const Problem*, const char*>> all;
-    for (const Problem& p : warnings) all.emplace_back(&p, "warning");
-    for (const Problem& p : errors) all.emplace_back(&p, "error");
+    for (const Problem& p : warnings) all.emplace_back(&p, N_("warning"));
+    for (const Problem& p : errors) all.emplace_back(&p, N_("error"));
     std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
         return std::pair(a.first->pos.line, a.first->pos.column) < std::pair(b.first->pos.line, b.first->pos.column);
     });
@@ -361,7 +373,10 @@ int run_import(const Options& o, std::istream& in, std::ostream& out, std::ostre
     try {
         return import_file(o, in, out, err);
     } catch (const std::bad_alloc&) {
-        err << o.operands[0] << ": error: out of memory: the file does not fit in the memory qzb may use; nothing written\n";
+        err << text::format(tr("%s: error: out of memory: the file does not fit in the memory qzb may use; nothing "
+                               "written"),
+                            o.operands[0].c_str())
+            << "\n";
         return exit_problems;
     }
 }
@@ -372,7 +387,8 @@ int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostr
     const std::string name = from_stdin ? "<stdin>" : path;
     std::optional<Format> format = o.format ? o.format : (from_stdin ? std::nullopt : format_of_path(path));
     if (!format) {
-        err << "qzb: cannot tell the format of " << name << " by its name: give --format tsv, csv or json\nTry \"qzb --help\".\n";
+        err << text::usage_error(
+            "qzb", text::format(tr("cannot tell the format of %s by its name: give --format tsv, csv or json"), name.c_str()));
         return exit_usage;
     }
     std::string bytes;
@@ -382,7 +398,7 @@ int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostr
         std::string error;
         auto read = read_file(path, error);
         if (!read) {
-            err << path << ": error: cannot read: " << error << "\n";
+            err << text::format(tr("%s: error: cannot read: %s"), path.c_str(), error.c_str()) << "\n";
             return exit_problems;
         }
         bytes = std::move(*read);
@@ -394,7 +410,7 @@ int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostr
         return exit_problems;
     }
     if (decoded.cp1251 && o.encoding.value_or(Encoding::Auto) == Encoding::Auto)
-        err << name << ": note: not UTF-8, read as Windows-1251\n";
+        err << text::format(tr("%s: note: not UTF-8, read as Windows-1251"), name.c_str()) << "\n";
     Parsed parsed = parse_source(decoded.text, *format);
     if (!parsed.problems.empty()) {
         report_in_order(name, parsed.warnings, parsed.problems, err);
@@ -412,7 +428,8 @@ int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostr
     bool rejected = false;
     for (const Finding& f : check_base(built.bytes, *o.output, round_of_name(*o.output))) {
         if (f.severity != Severity::Error) continue;
-        err << *o.output << ": error: the base would not pass qzb check: " << f.message << "\n";
+        err << text::format(tr("%s: error: the base would not pass qzb check: %s"), o.output->c_str(), f.message.c_str())
+            << "\n";
         rejected = true;
     }
     if (rejected) {
@@ -420,10 +437,10 @@ int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostr
         return exit_problems;
     }
     if (auto error = write_base_file(*o.output, built.bytes)) {
-        err << *o.output << ": error: cannot write: " << *error << "\n";
+        err << text::format(tr("%s: error: cannot write: %s"), o.output->c_str(), error->c_str()) << "\n";
         return exit_problems;
     }
-    out << *o.output << ": " << plural(built.records.size(), "record", "records") << " written\n";
+    out << *o.output << ": " << plural(built.records.size(), "%llu record written", "%llu records written") << "\n";
     return exit_ok;
 }
 
@@ -445,7 +462,9 @@ int run_list(const Options& o, std::ostream& out, std::ostream& err) {
             text += ": " + readable(r.fields[a].text) + "\n";
         }
         if (letter != "a" && letter != "b" && letter != "c" && letter != "d")
-            text += "     correct letter: \"" + readable(letter) + "\" (not a to d: no answer is accepted)\n";
+            text += "     " +
+                    text::format(tr("correct letter: \"%s\" (not a to d: no answer is accepted)"), readable(letter).c_str()) +
+                    "\n";
         if (text.size() >= (64u << 10)) {
             out << text;
             text.clear();
@@ -453,7 +472,9 @@ int run_list(const Options& o, std::ostream& out, std::ostream& err) {
     }
     out << text;
     bool damaged = report_end(path, *base->reader, count,
-                              "listed the " + plural(count, "complete record", "complete records") + " before it", err);
+                              plural(count, "listed the %llu complete record before it",
+                                     "listed the %llu complete records before it"),
+                              err);
     return damaged ? exit_problems : exit_ok;
 }
 
@@ -496,42 +517,45 @@ int run_stats(const Options& o, std::ostream& out, std::ostream& err) {
         }
         total += count;
         if (b) out << "\n";
-        out << path << ": " << plural(count, "record", "records");
+        out << path << ": " << plural(count, "%llu record", "%llu records");
         std::optional<int> round = o.round ? o.round : round_of_name(path);
         if (round) {
-            out << " (round " << *round << ": the game holds " << bases::game_capacities.of(*round) << ", the editor "
-                << bases::editor_capacities.of(*round) << ")";
+            out << text::format(tr(" (round %d: the game holds %zu, the editor %zu)"), *round,
+                                bases::game_capacities.of(*round), bases::editor_capacities.of(*round));
         }
         out << "\n";
-        out << "  correct letters: ";
+        out << tr("  correct letters: ");
         for (int l = 0; l < 4; ++l) {
             char buf[48];
             double share = count == 0 ? 0.0 : 100.0 * static_cast<double>(letters[l]) / static_cast<double>(count);
             std::snprintf(buf, sizeof buf, "%s%c %zu (%.0f%%)", l ? ", " : "", 'a' + l, letters[l], share);
             out << buf;
         }
-        if (other) out << ", other " << other;
-        out << (uneven(letters) ? " - uneven\n" : "\n");
+        if (other) out << text::format(tr(", other %zu"), other);
+        out << (uneven(letters) ? tr(" - uneven") : "") << "\n";
         for (std::size_t f = 0; f < 5 && count > 0; ++f) {
-            char buf[128];
-            std::snprintf(buf, sizeof buf, "  %-8s length: %zu to %zu, mean %.1f (the editor takes %zu, the board has room for %zu)\n",
-                          field_name(f), least[f], most[f], static_cast<double>(sum[f]) / static_cast<double>(count),
-                          editor_limits[f], board_clears[f]);
-            out << buf;
+            out << text::format(tr("  %-8s length: %zu to %zu, mean %.1f (the editor takes %zu, the board has room for %zu)"),
+                                tr(field_name(f)), least[f], most[f], static_cast<double>(sum[f]) / static_cast<double>(count),
+                                editor_limits[f], board_clears[f])
+                << "\n";
         }
-        out << "  texts longer than the board has room for: " << over_board << ", than the editor takes: " << over_editor << "\n";
+        out << text::format(tr("  texts longer than the board has room for: %zu, than the editor takes: %zu"), over_board,
+                            over_editor)
+            << "\n";
         if (numeric > 0) {
-            char buf[160];
-            std::snprintf(buf, sizeof buf, "  answers all numbers: %zu questions, the right one the smallest or the largest in %zu (%.0f%%)%s\n",
-                          numeric, extreme, 100.0 * static_cast<double>(extreme) / static_cast<double>(numeric),
-                          lopsided_extremes(numeric, extreme) ? " - far from half" : "");
-            out << buf;
+            out << text::format(tr("  answers all numbers: %zu questions, the right one the smallest or the largest in %zu "
+                                   "(%.0f%%)%s"),
+                                numeric, extreme, 100.0 * static_cast<double>(extreme) / static_cast<double>(numeric),
+                                lopsided_extremes(numeric, extreme) ? tr(" - far from half") : "")
+                << "\n";
         }
         if (report_end(path, *base->reader, count,
-                       "counted the " + plural(count, "complete record", "complete records") + " before it", err))
+                       plural(count, "counted the %llu complete record before it",
+                              "counted the %llu complete records before it"),
+                       err))
             status = exit_problems;
     }
-    if (o.operands.size() > 1) out << "\ntotal: " << plural(total, "record", "records") << "\n";
+    if (o.operands.size() > 1) out << "\n" << tr("total: ") << plural(total, "%llu record", "%llu records") << "\n";
     return status;
 }
 
@@ -548,8 +572,9 @@ int run_command(const Options& o, std::istream& in, std::ostream& out, std::ostr
     } catch (const std::bad_alloc&) {
         out.flush();
         const std::string& name = reading_now.empty() && !o.operands.empty() ? o.operands[0] : reading_now;
-        err << (name.empty() ? std::string("qzb") : name)
-            << ": error: out of memory: a text in it is longer than the memory there is; stopped here\n";
+        err << text::format(tr("%s: error: out of memory: a text in it is longer than the memory there is; stopped here"),
+                            name.empty() ? "qzb" : name.c_str())
+            << "\n";
         return exit_problems;
     }
 }

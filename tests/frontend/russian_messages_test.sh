@@ -4,7 +4,7 @@
 # none, so that the test needs no root; without localedef it is skipped, saying why.
 # usage: russian_messages_test.sh BUILD_DIR
 set -eu
-build=$1
+build=$(cd "$1" && pwd)
 work=$(mktemp -d /tmp/zorvo-ru-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "russian_messages_test: $*" >&2; exit 1; }
@@ -28,6 +28,10 @@ expect() {
     case $2 in *"$3"*) ;; *) fail "$1: expected '$3' in: $2" ;; esac
 }
 
+# A base of one record whose correct letter is upper case, for qzb's messages.
+cd "$work"
+printf 'q\r\na\r\nb\r\nc\r\nd\r\nA' >base1.qzb
+
 # name|arguments|English|Russian
 while IFS='|' read -r name args english russian_text; do
     program=$build/${args%% *}
@@ -48,6 +52,10 @@ zorvo-replay missing script|zorvo-replay --editor|zorvo-replay: a script is need
 zorvo-replay help|zorvo-replay --help|Exit status: the program's own|Код завершения: код самой программы
 qzb unknown command|qzb verify x.qzb|qzb: unknown command "verify"|qzb: неизвестная команда «verify»
 qzb help|qzb --help|Usage: qzb COMMAND|Использование: qzb КОМАНДА
+qzb check|qzb check base1.qzb|base1.qzb:6: record 1 (byte 15): error: the correct letter is "A"|base1.qzb:6: запись 1 (байт 15): ошибка: верная буква "A"
+qzb check summary|qzb check base1.qzb|base1.qzb: 1 record, 2 errors, 1 warning|base1.qzb: 1 запись, 2 ошибки, 1 предупреждение
+qzb stats|qzb stats base1.qzb|(round 1: the game holds 300, the editor 300)|(тур 1: игра держит 300, редактор 300)
+qzb import|qzb import missing.tsv -o base2.qzb|missing.tsv: error: cannot read|missing.tsv: ошибка: не удаётся прочитать
 CASES
 
 # The C locale has no Russian letters: the messages stay English there, whatever LANGUAGE says.

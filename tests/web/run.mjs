@@ -387,6 +387,7 @@ test('loading bases: an invalid file is refused with qzb check\'s message and ch
   const report = await page.textContent('#base-report');
   const firstError = (expected.stdout + expected.stderr).split('\n').find((l) => /(error|ошибка):/.test(l));
   check(firstError && report.includes(firstError), 'the report lacks qzb check\'s error:\n' + report);
+  check(/ошибка:/.test(firstError), 'qzb check\'s error on the page is not in Russian: ' + firstError);
   check(Object.keys(await storedBases(page)).length === 0, 'something was stored');
   await sameFrame(page, replayFrame(''), 'the game goes on as before');
 });
