@@ -39,14 +39,18 @@ foreach(program zorvo basedit)
   list(APPEND web_outputs ${program}-web)
 endforeach()
 
-add_executable(qzb-web web_qzb.cpp)
+# qzb's messages are Russian on the pages, as the pages are: the catalogue is inside.
+add_executable(qzb-web web_qzb.cpp web_catalogue.cpp)
 target_link_libraries(qzb-web PRIVATE qzb_core)
 zorvo_flags(qzb-web)
-target_link_options(qzb-web PRIVATE --no-entry
+add_dependencies(qzb-web catalogues)
+set(russian ${PROJECT_BINARY_DIR}/locale/ru/LC_MESSAGES/zorvo.mo)
+target_link_options(qzb-web PRIVATE "SHELL:--embed-file ${russian}@/locale/ru/LC_MESSAGES/zorvo.mo" --no-entry
   -sMODULARIZE -sEXPORT_NAME=createZorvoQzb -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM
   -sEXPORTED_FUNCTIONS=[_zorvo_qzb,_zorvo_qzb_output,_zorvo_qzb_errors,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[FS,UTF8ToString,stringToUTF8,lengthBytesUTF8])
-set_target_properties(qzb-web PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/wasm)
+set_target_properties(qzb-web PROPERTIES SUFFIX .js LINK_DEPENDS ${russian}
+  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/wasm)
 list(APPEND web_outputs qzb-web)
 
 # The pages: zorvo.html, basedit.html and index.html beside the program, and one

@@ -10,9 +10,11 @@
 #include <system_error>
 
 #include "bases/files.h"
+#include "text/messages.h"
 
 namespace frontend {
 namespace fs = std::filesystem;
+using text::tr;
 
 namespace {
 
@@ -70,7 +72,8 @@ std::optional<BasesFolder> choose_bases_folder(const std::optional<fs::path>& na
     if (named) {
         if (!fs::is_directory(*named, ec)) {
             const bool there = fs::exists(*named, ec);
-            error = "--bases " + named->string() + (there ? ": not a folder" : ": no such folder");
+            error = text::format(there ? tr("--bases %s: not a folder") : tr("--bases %s: no such folder"),
+                                 named->c_str());
             return std::nullopt;
         }
         return BasesFolder{*named, false};
@@ -79,7 +82,7 @@ std::optional<BasesFolder> choose_bases_folder(const std::optional<fs::path>& na
 
     fs::create_directories(user_folder, ec);
     if (ec) {
-        error = "cannot make " + user_folder.string() + ": " + ec.message();
+        error = text::format(tr("cannot make %s: %s"), user_folder.c_str(), ec.message().c_str());
         return std::nullopt;
     }
     BasesFolder chosen{user_folder, false};
@@ -88,17 +91,20 @@ std::optional<BasesFolder> choose_bases_folder(const std::optional<fs::path>& na
         // The copy appears whole or not at all: a disk that fills up on the way leaves nothing
         // that a later start would take for the player's own base. One that another start
         // made meanwhile is kept.
-        const std::string failed = "cannot copy " + (samples / name).string() + " to " + user_folder.string() + ": ";
+        auto failed = [&](const std::string& why) {
+            return text::format(tr("cannot copy %s to %s: %s"), (samples / name).c_str(), user_folder.c_str(),
+                                why.c_str());
+        };
         std::string why;
         const std::optional<std::string> bytes = read_sample(samples / name, why);
         if (!bytes) {
-            error = failed + why;
+            error = failed(why);
             return std::nullopt;
         }
         bases::Status copied = bases::create_file_atomically(user_folder / name, *bytes);
         if (!copied && copied.error().os_error == EEXIST) continue;
         if (!copied) {
-            error = failed + copied.error().detail;
+            error = failed(copied.error().detail);
             return std::nullopt;
         }
         // A copy is the player's own to edit, whatever the umask.

@@ -8,20 +8,22 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frontend/bases_folder.h"
 
 #include "backends/sdl/sdl_backend.h"
 #include "backends/term/terminal.h"
+#include "text/command_line.h"
+#include "text/messages.h"
 
-#ifndef ZORVO_VERSION
-#error "ZORVO_VERSION must be defined by the build"
-#endif
 
 namespace frontend {
 namespace {
 
 using screen::Program;
+using text::N_;
+using text::tr;
 namespace sdl = screen::sdl;
 namespace term = screen::term;
 
@@ -31,87 +33,75 @@ struct Options {
     std::optional<std::filesystem::path> bases;  // --bases DIR
 };
 
+// The options of both programs; --help lists them in this order.
+const text::Option options_table[] = {
+    {"fullscreen", 0, nullptr, N_("start in desktop fullscreen")},
+    {"aspect", 0, "4:3|square",
+     N_("the picture's shape: 4:3, each pixel 1.37 times taller\nthan wide (the default), or square pixels")},
+    {"scale", 0, "sharp|nearest",
+     N_("sharp: crisp whole-pixel scaling, smoothed only for the\nlast fraction (the default); nearest: plain "
+        "nearest pixel")},
+    {"terminal", 0, nullptr,
+     N_("run in this terminal (at least 80x43) instead of a window;\nthe default where there is no graphical "
+        "display")},
+    {"bases", 0, "DIR",
+     N_("use the question bases base1.qzb to base3.qzb in DIR\n(by default the current folder, or the per-user "
+        "folder\n~/.local/share/zorvo when the current folder holds none\nand the sample bases are installed)")},
+    {"help", 'h', nullptr, N_("show this help and exit")},
+    {"version", 0, nullptr, N_("show the version and exit")},
+};
+
 void print_help(const ProgramInfo& info) {
-    std::printf(
-        "Usage: %.*s [OPTION]...\n"
-        "%.*s: %.*s.\n"
-        "\n"
-        "Options:\n"
-        "  --fullscreen            start in desktop fullscreen\n"
-        "  --aspect=4:3|square     the picture's shape: 4:3, each pixel 1.37 times taller\n"
-        "                          than wide (the default), or square pixels\n"
-        "  --scale=sharp|nearest   sharp: crisp whole-pixel scaling, smoothed only for the\n"
-        "                          last fraction (the default); nearest: plain nearest pixel\n"
-        "  --terminal              run in this terminal (at least 80x43) instead of a window;\n"
-        "                          the default where there is no graphical display\n"
-        "  --bases=DIR             use the question bases base1.qzb to base3.qzb in DIR\n"
-        "                          (by default the current folder, or the per-user folder\n"
-        "                          ~/.local/share/zorvo when the current folder holds none\n"
-        "                          and the sample bases are installed)\n"
-        "  -h, --help              show this help and exit\n"
-        "  --version               show the version and exit\n"
-        "\n"
-        "In the window, Alt+Enter switches fullscreen on and off, and Print Screen (or\n"
-        "Ctrl+F5) saves the screen as %.*s-0001.png, %.*s-0002.png ... in the current\n"
-        "directory; with Shift as well, the picture as the window shows it. Closing the\n"
-        "window ends the program.\n",
-        static_cast<int>(info.name.size()), info.name.data(), static_cast<int>(info.name.size()), info.name.data(),
-        static_cast<int>(info.summary.size()), info.summary.data(), static_cast<int>(info.name.size()),
-        info.name.data(), static_cast<int>(info.name.size()), info.name.data());
+    const std::string name(info.name);
+    std::fputs(text::format(tr("Usage: %s [OPTION]...\n"), name.c_str()).c_str(), stdout);
+    std::fputs(text::format("%s: %s.\n\n", name.c_str(), tr(std::string(info.summary).c_str())).c_str(), stdout);
+    std::fputs(tr("Options:\n"), stdout);
+    std::fputs(text::options_help(options_table).c_str(), stdout);
+    std::fputs(text::format(tr("\nIn the window, Alt+Enter switches fullscreen on and off, and Print Screen (or\n"
+                               "Ctrl+F5) saves the screen as %s-0001.png, %s-0002.png ... in the current\n"
+                               "directory; with Shift as well, the picture as the window shows it. Closing the\n"
+                               "window ends the program.\n"),
+                            name.c_str(), name.c_str())
+                   .c_str(),
+               stdout);
 }
 
-// Reports a wrong command line the way command-line tools do; the caller exits with 2.
+// Reports a wrong command line the way command-line tools do, with the status they use.
 int usage_error(const ProgramInfo& info, const std::string& message) {
-    std::fprintf(stderr, "%.*s: %s\nTry '%.*s --help' for more information.\n", static_cast<int>(info.name.size()),
-                 info.name.data(), message.c_str(), static_cast<int>(info.name.size()), info.name.data());
-    return 2;
+    std::fputs(text::usage_error(info.name, message).c_str(), stderr);
+    return text::usage_status;
 }
 
 // Parses the command line into `options`; an exit status when the program is not to run
 // (after --help, --version or a wrong option).
 std::optional<int> parse(const ProgramInfo& info, int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        // "--aspect=X" and "--aspect X" are the same, as with other programs.
-        auto value_of = [&](const std::string& option, std::string& value) {
-            if (arg.rfind(option + "=", 0) == 0) {
-                value = arg.substr(option.size() + 1);
-                return true;
-            }
-            if (arg == option && i + 1 < argc) {
-                value = argv[++i];
-                return true;
-            }
-            return false;
-        };
-        std::string value;
-        if (arg == "--help" || arg == "-h") {
+    const auto parsed = text::parse_command_line(options_table, std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.line) return usage_error(info, parsed.error);
+    if (!parsed.line->operands.empty())
+        return usage_error(info, text::format(tr("unexpected argument '%s'"), parsed.line->operands[0].c_str()));
+    for (const auto& [option, value] : parsed.line->options) {
+        const std::string_view name = option->name;
+        if (name == "help") {
             print_help(info);
             return 0;
-        } else if (arg == "--version") {
-            std::printf("%.*s %s\n", static_cast<int>(info.name.size()), info.name.data(), ZORVO_VERSION);
+        } else if (name == "version") {
+            std::fputs(text::version_line(info.name).c_str(), stdout);
             return 0;
-        } else if (arg == "--terminal") {
+        } else if (name == "terminal") {
             options.terminal = true;
-        } else if (arg == "--fullscreen") {
+        } else if (name == "fullscreen") {
             options.window.fullscreen = true;
-        } else if (value_of("--aspect", value)) {
+        } else if (name == "aspect") {
             if (value == "4:3") options.window.aspect = sdl::Aspect::FourThree;
             else if (value == "square") options.window.aspect = sdl::Aspect::Square;
-            else return usage_error(info, "invalid --aspect '" + value + "' (choose 4:3 or square)");
-        } else if (value_of("--scale", value)) {
+            else return usage_error(info, text::format(tr("invalid --aspect '%s' (choose 4:3 or square)"), value.c_str()));
+        } else if (name == "scale") {
             if (value == "sharp") options.window.scaling = sdl::Scaling::Sharp;
             else if (value == "nearest") options.window.scaling = sdl::Scaling::Nearest;
-            else return usage_error(info, "invalid --scale '" + value + "' (choose sharp or nearest)");
-        } else if (value_of("--bases", value)) {
-            if (value.empty()) return usage_error(info, "option '--bases' requires a folder");
+            else return usage_error(info, text::format(tr("invalid --scale '%s' (choose sharp or nearest)"), value.c_str()));
+        } else if (name == "bases") {
+            if (value.empty()) return usage_error(info, tr("option '--bases' needs a folder"));
             options.bases = value;
-        } else if (arg == "--aspect" || arg == "--scale" || arg == "--bases") {
-            return usage_error(info, "option '" + arg + "' requires a value");
-        } else if (arg.rfind("-", 0) == 0) {
-            return usage_error(info, "unrecognized option '" + arg + "'");
-        } else {
-            return usage_error(info, "unexpected argument '" + arg + "'");
         }
     }
     return std::nullopt;
@@ -121,8 +111,8 @@ std::optional<int> parse(const ProgramInfo& info, int argc, char** argv, Options
 // program says why it cannot run.
 int run_without_window(const ProgramInfo& info, const std::string& reason, const Program& program) {
     if (term::usable()) return term::run_in_terminal(info.name, info.title, program);
-    std::fprintf(stderr, "%.*s: cannot show the screen: %s\n", static_cast<int>(info.name.size()), info.name.data(),
-                 reason.c_str());
+    const std::string name(info.name);
+    std::fputs(text::format(tr("%s: cannot show the screen: %s\n"), name.c_str(), reason.c_str()).c_str(), stderr);
     return 1;
 }
 
@@ -140,12 +130,13 @@ bool enter_bases_folder(const ProgramInfo& info, const Options& options) {
     }
     if (folder->path.empty()) return true;
     if (chdir(folder->path.c_str()) != 0) {
-        say("cannot use " + folder->path.string() + ": " + std::strerror(errno));
+        say(text::format(tr("cannot use %s: %s"), folder->path.c_str(), std::strerror(errno)));
         return false;
     }
     if (!options.bases) {
-        say("using the question bases in " + folder->path.string() +
-            (folder->copied_samples ? " (the sample bases were copied there)" : ""));
+        say(text::format(folder->copied_samples ? tr("using the question bases in %s (the sample bases were copied there)")
+                                                : tr("using the question bases in %s"),
+                         folder->path.c_str()));
     }
     return true;
 }
@@ -153,6 +144,7 @@ bool enter_bases_folder(const ProgramInfo& info, const Options& options) {
 }  // namespace
 
 int run_interactive(const ProgramInfo& info, int argc, char** argv, const Program& program) {
+    text::use_user_language(text::installed_catalogues());
     Options options;
     options.window.name = std::string(info.name);
     options.window.title = std::string(info.title);

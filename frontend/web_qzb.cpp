@@ -11,6 +11,7 @@
 #include "qzb/check.h"
 #include "qzb/cli.h"
 #include "qzb/files.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -18,6 +19,12 @@ std::string qzb_output;
 
 // Emscripten starts with a umask of 0777, which would make the bases qzb writes unreadable.
 const mode_t startup_umask = ::umask(022);
+
+// The messages in Russian, as the page around them, from the catalogue embedded at /locale.
+const bool russian = [] {
+    text::use_russian("/locale");
+    return true;
+}();
 
 }  // namespace
 
@@ -27,6 +34,7 @@ extern "C" {
 // status; what the command printed is then in zorvo_qzb_output().
 EMSCRIPTEN_KEEPALIVE int zorvo_qzb(const char* command_line) {
     (void)startup_umask;
+    (void)russian;
     std::vector<std::string> args;
     std::istringstream lines(command_line);
     for (std::string arg; std::getline(lines, arg);) args.push_back(arg);

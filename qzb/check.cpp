@@ -5,9 +5,21 @@
 #include <utility>
 
 #include "qzb/text.h"
+#include "text/messages.h"
 
 namespace qzb {
 namespace {
+
+using text::N_;
+using text::tr;
+using ull = unsigned long long;
+
+// A field's name inside a message, in the user's language.
+const char* message_name(std::size_t field) {
+    static const char* const names[] = {N_("question"), N_("answer A"), N_("answer B"),
+                                        N_("answer C"), N_("answer D"), N_("correct letter")};
+    return field < 6 ? tr(names[field]) : tr("field");
+}
 
 bool is_letter(std::string_view text) { return text == "a" || text == "b" || text == "c" || text == "d"; }
 
@@ -33,13 +45,15 @@ std::uint64_t key_hash(const std::u32string& key) {
 // Which programs meet a damage that begins at record `n`: each reads no further than its
 // capacity for the round. Nothing when neither does.
 std::optional<std::string> who_stops(std::uint64_t n, std::optional<int> round) {
-    const char* const stop = " on this base with \"Input past end of file\"";
-    if (!round) return std::string("the game and the editor stop") + stop;
+    const char* const both = tr("the game and the editor stop on this base with \"Input past end of file\"");
+    if (!round) return std::string(both);
     const std::size_t game = bases::game_capacities.of(*round);
     const std::size_t editor = bases::editor_capacities.of(*round);
-    if (n <= game) return std::string("the game and the editor stop") + stop;
+    if (n <= game) return std::string(both);
     if (n <= editor)
-        return std::string("the editor stops") + stop + " (the game reads only " + std::to_string(game) + " records)";
+        return text::format(tr("the editor stops on this base with \"Input past end of file\" (the game reads only %zu "
+                               "records)"),
+                            game);
     return std::nullopt;
 }
 
@@ -138,23 +152,24 @@ private:
         std::string cause;
         for (const PlacedField& f : r.fields) {
             if (s > 0 && !f.quoted && f.ending == Ending::Comma) {
-                cause = ": line " + std::to_string(f.line) +
-                        " holds a comma outside double quotes, which splits its text in two (write that text "
-                        "between double quotes)";
+                cause = text::format(tr(": line %llu holds a comma outside double quotes, which splits its text in two "
+                                        "(write that text between double quotes)"),
+                                     ull(f.line));
                 break;
             }
             if (s < 0 && f.quoted && f.text.find_first_of("\r\n") != std::string::npos) {
-                cause = ": the double quote at line " + std::to_string(f.line) +
-                        " opens a text that runs over several lines";
+                cause = text::format(tr(": the double quote at line %llu opens a text that runs over several lines"),
+                                     ull(f.line));
                 break;
             }
             if (s < 0 && f.dropped_lf) {
-                cause = ": line " + std::to_string(f.line) + " ends with a line feed alone, which joins the next line to it";
+                cause = text::format(tr(": line %llu ends with a line feed alone, which joins the next line to it"),
+                                     ull(f.line));
                 break;
             }
         }
-        std::string message = s > 0 ? "the fields look shifted by one from here on (one field too many)"
-                                    : "the fields look shifted by one from here on (one field too few)";
+        std::string message = s > 0 ? tr("the fields look shifted by one from here on (one field too many)")
+                                    : tr("the fields look shifted by one from here on (one field too few)");
         add(Check::CommaSplit, Severity::Warning, r.number, r.fields[0], message + cause);
     }
 
@@ -162,24 +177,25 @@ private:
         const PlacedField& field = r.fields[f];
         const std::string& text = field.text;
         const std::uint64_t n = r.number;
-        const std::string name = field_name(f);
-        if (text.empty()) add(Check::EmptyText, Severity::Warning, n, field, "the " + name + " is empty");
+        const std::string name = message_name(f);
+        if (text.empty()) add(Check::EmptyText, Severity::Warning, n, field, text::format(tr("the %s is empty"), name.c_str()));
         if (text.size() > editor_limits[f]) {
             add(Check::TooLong, Severity::Warning, n, field,
-                "the " + name + " is " + std::to_string(text.size()) + " characters long: the editor takes at most " +
-                    std::to_string(editor_limits[f]) + " (and the board makes room for " + std::to_string(board_clears[f]) +
-                    ")");
+                text::format(tr("the %s is %zu characters long: the editor takes at most %zu (and the board makes room "
+                                "for %zu)"),
+                             name.c_str(), text.size(), editor_limits[f], board_clears[f]));
         } else if (text.size() > board_clears[f]) {
             add(Check::BoardClear, Severity::Warning, n, field,
-                "the " + name + " is " + std::to_string(text.size()) + " characters long: the board makes room for " +
-                    std::to_string(board_clears[f]) + " (the cells it blanks for the next question)");
+                text::format(tr("the %s is %zu characters long: the board makes room for %zu (the cells it blanks for the "
+                                "next question)"),
+                             name.c_str(), text.size(), board_clears[f]));
         }
         for (std::size_t c = 0; c < text.size(); ++c) {
             auto code = static_cast<unsigned char>(text[c]);
             if (code < 32 || code == 127) {
                 add(Check::ControlChar, Severity::Warning, n, field,
-                    "the " + name + " holds " + describe_char(code) + " at column " + std::to_string(c + 1) +
-                        ", which the board does not show as text");
+                    text::format(tr("the %s holds %s at column %zu, which the board does not show as text"), name.c_str(),
+                                 describe_char(code).c_str(), c + 1));
                 break;
             }
         }
@@ -207,12 +223,15 @@ private:
             }
             if (cyrillic && !latin.empty()) {
                 char32_t first = text[latin[0]];
-                std::string message = "the " + name + " has a Latin \"" + to_utf8(std::u32string(1, first)) +
-                                      "\" at column " + std::to_string(latin[0] + 1) + " inside the Cyrillic word \"" +
-                                      to_utf8(text.substr(start, end - start)) + "\"";
+                std::string message = text::format(tr("the %s has a Latin \"%s\" at column %zu inside the Cyrillic word \"%s\""),
+                                                   name.c_str(), to_utf8(std::u32string(1, first)).c_str(), latin[0] + 1,
+                                                   to_utf8(text.substr(start, end - start)).c_str());
                 if (char32_t like = cyrillic_look_alike(first))
-                    message += " (it looks like the Cyrillic \"" + to_utf8(std::u32string(1, like)) + "\")";
-                if (latin.size() > 1) message += "; " + std::to_string(latin.size() - 1) + " more Latin letters in it";
+                    message += text::format(tr(" (it looks like the Cyrillic \"%s\")"), to_utf8(std::u32string(1, like)).c_str());
+                if (latin.size() > 1)
+                    message += text::format(text::trn("; %zu more Latin letter in it", "; %zu more Latin letters in it",
+                                                      latin.size() - 1),
+                                            latin.size() - 1);
                 add(Check::LatinLookAlike, Severity::Warning, n, field, message);
             }
             start = end;
@@ -221,7 +240,7 @@ private:
 
     // Where an earlier question stands, for a message: in this base or another.
     std::string where(const SeenQuestions::Where& w) const {
-        std::string place = "record " + std::to_string(w.record) + " (line " + std::to_string(w.line) + ")";
+        std::string place = text::format(tr("record %llu (line %llu)"), ull(w.record), ull(w.line));
         return w.base == seen_.current() ? place : seen_.name(w.base) + " " + place;
     }
 
@@ -231,13 +250,15 @@ private:
         if (key.empty()) return;
         const SeenQuestions::Where here{seen_.current(), r.number, question.line};
         if (auto same = seen_.same_or_add(key_hash(key), here)) {
-            add(Check::Duplicate, Severity::Warning, r.number, question, "the same question as " + where(*same));
+            add(Check::Duplicate, Severity::Warning, r.number, question,
+                text::format(tr("the same question as %s"), where(*same).c_str()));
             return;
         }
         if (auto near = seen_.near_or_add(word_stems(question.text), here)) {
             add(Check::NearDuplicate, Severity::Warning, r.number, question,
-                "much the same question as " + where(near->where) + ": they share " + std::to_string(near->shared) +
-                    " of their " + std::to_string(near->together) + " words (case, ё/е, word order and endings aside)");
+                text::format(tr("much the same question as %s: they share %llu of their %llu words (case, ё/е, word order "
+                                "and endings aside)"),
+                             where(near->where).c_str(), ull(near->shared), ull(near->together)));
         }
     }
 
@@ -250,24 +271,28 @@ private:
             const PlacedField& field = r.fields[f];
             if (const auto& lf = field.dropped_lf) {
                 report_(Finding{Check::JoinedLines, Severity::Warning, n, *lf, field.line,
-                                "line " + std::to_string(field.line) +
-                                    " ends with a line feed alone (no carriage return): the programs drop it and join "
-                                    "the next line to the " + field_name(f)});
+                                text::format(tr("line %llu ends with a line feed alone (no carriage return): the programs "
+                                                "drop it and join the next line to the %s"),
+                                             ull(field.line), message_name(f))});
             }
         }
 
         const PlacedField& letter = r.fields[5];
         if (!is_letter(letter.text)) {
             std::string hint;
-            if (letter.text.size() == 1 && letter.text[0] >= 'A' && letter.text[0] <= 'D') hint = " (in lower case)";
-            std::string message = "the correct letter is " +
-                                  (letter.text.empty() ? std::string("empty") : shown(letter.text)) +
-                                  ": it must be a, b, c or d" + hint +
-                                  ", or the game never accepts an answer to this question";
-            if (followers > 0) {
-                message += "; so it is in " + std::string(followers == 1 ? "record " : "records ") +
-                           std::to_string(n + 1) + (followers == 1 ? "" : " to " + std::to_string(n + followers)) +
-                           ", whose fields are shifted the same way (not checked one by one)";
+            if (letter.text.size() == 1 && letter.text[0] >= 'A' && letter.text[0] <= 'D') hint = tr(" (in lower case)");
+            std::string message =
+                text::format(tr("the correct letter is %s: it must be a, b, c or d%s, or the game never accepts an answer "
+                                "to this question"),
+                             letter.text.empty() ? tr("empty") : shown(letter.text).c_str(), hint.c_str());
+            if (followers == 1) {
+                message += text::format(tr("; so it is in record %llu, whose fields are shifted the same way (not checked "
+                                           "one by one)"),
+                                        ull(n + 1));
+            } else if (followers > 1) {
+                message += text::format(tr("; so it is in records %llu to %llu, whose fields are shifted the same way (not "
+                                           "checked one by one)"),
+                                        ull(n + 1), ull(n + followers));
             }
             add(Check::BadLetter, Severity::Error, n, letter, message);
         }
@@ -279,9 +304,9 @@ private:
             for (std::size_t b = a + 1; b <= 4; ++b) {
                 if (keys[b] == keys[a]) {
                     add(Check::SameAnswers, Severity::Warning, n, r.fields[b],
-                        "answers " + std::string(1, static_cast<char>('A' + a - 1)) + " and " +
-                            std::string(1, static_cast<char>('A' + b - 1)) + " are the same: " + shown(r.fields[a].text) +
-                            " and " + shown(r.fields[b].text));
+                        text::format(tr("answers %c and %c are the same: %s and %s"), static_cast<char>('A' + a - 1),
+                                     static_cast<char>('A' + b - 1), shown(r.fields[a].text).c_str(),
+                                     shown(r.fields[b].text).c_str()));
                 }
             }
         }
@@ -293,27 +318,34 @@ private:
         const bases::RecordReader::Hidden hidden = reader_.read_past_end();
         if (!hidden.text) return;
         report_(Finding{Check::HiddenAfterCtrlZ, Severity::Warning, 0, reader_.end(), reader_.end_line(),
-                        "a Ctrl-Z ends the base here: the " + std::to_string(hidden.bytes) +
-                            " bytes after it are never read by the programs"});
+                        text::format(text::trn("a Ctrl-Z ends the base here: the %llu byte after it is never read by the "
+                                               "programs",
+                                               "a Ctrl-Z ends the base here: the %llu bytes after it are never read by the "
+                                               "programs",
+                                               hidden.bytes),
+                                     ull(hidden.bytes))});
     }
 
     void check_counts() {
         const std::uint64_t count = count_;
         if (count < minimum_records) {
             report_(Finding{Check::TooFew, Severity::Error, 0, std::nullopt, 0,
-                            (count == 0 ? std::string("no records")
-                                        : std::to_string(count) + (count == 1 ? " record" : " records")) +
-                                ": the game needs at least " + std::to_string(minimum_records) +
-                                " in every base and does not start with fewer"});
+                            (count == 0 ? std::string(tr("no records"))
+                                        : text::format(text::trn("%llu record", "%llu records", count), ull(count))) +
+                                text::format(tr(": the game needs at least %llu in every base and does not start with "
+                                                "fewer"),
+                                             ull(minimum_records))});
         }
 
         if (round_) {
             std::size_t game = bases::game_capacities.of(*round_);
             std::size_t editor = bases::editor_capacities.of(*round_);
             if (count > game) {
-                std::string message = std::to_string(count) + " records: the game holds only " + std::to_string(game) +
-                                      " in round " + std::to_string(*round_) + ", so records from here on are never asked";
-                if (count > editor) message += ", and the editor shows only the first " + std::to_string(editor);
+                std::string message =
+                    text::format(tr("%llu records: the game holds only %zu in round %d, so records from here on are never "
+                                    "asked"),
+                                 ull(count), game, *round_);
+                if (count > editor) message += text::format(tr(", and the editor shows only the first %zu"), editor);
                 report_(Finding{Check::OverCapacity, Severity::Warning, game + 1, first_unread_offset_,
                                 first_unread_line_, message});
             }
@@ -321,28 +353,30 @@ private:
             std::size_t most = std::max({bases::game_capacities.of(1), bases::game_capacities.of(2),
                                          bases::game_capacities.of(3)});
             std::size_t first = bases::game_capacities.of(1);
-            std::string message = std::to_string(count) + " records: more than the game holds in round 1 (" +
-                                  std::to_string(first) + ")";
-            if (count > most) message += " and in rounds 2 and 3 (" + std::to_string(most) + ")";
-            message += "; name the base base1.qzb to base3.qzb or give --round to check it for its round";
+            std::string message =
+                text::format(tr("%llu records: more than the game holds in round 1 (%zu)"), ull(count), first);
+            if (count > most) message += text::format(tr(" and in rounds 2 and 3 (%zu)"), most);
+            message += tr("; name the base base1.qzb to base3.qzb or give --round to check it for its round");
             report_(Finding{Check::OverCapacity, Severity::Warning, first + 1, first_unread_offset_, first_unread_line_,
                             message});
         }
 
         if (uneven(letters_)) {
             report_(Finding{Check::UnevenLetters, Severity::Warning, 0, std::nullopt, 0,
-                            "the correct letters are unevenly spread: a " + std::to_string(letters_[0]) + ", b " +
-                                std::to_string(letters_[1]) + ", c " + std::to_string(letters_[2]) + ", d " +
-                                std::to_string(letters_[3])});
+                            text::format(tr("the correct letters are unevenly spread: a %zu, b %zu, c %zu, d %zu"),
+                                         letters_[0], letters_[1], letters_[2], letters_[3])});
         }
         if (lopsided_extremes(numeric_, extreme_)) {
             const auto percent = static_cast<unsigned>((200 * extreme_ + numeric_) / (2 * numeric_));
             report_(Finding{Check::ExtremeNumbers, Severity::Warning, 0, std::nullopt, 0,
-                            "of the " + std::to_string(numeric_) +
-                                " questions whose four answers are numbers, the right one is the smallest or the "
-                                "largest in " + std::to_string(extreme_) + " (" + std::to_string(percent) +
-                                "%): players who notice pick " + (2 * extreme_ < numeric_ ? "the middle" : "the ends") +
-                                "; about half is what chance gives"});
+                            text::format(2 * extreme_ < numeric_
+                                             ? tr("of the %llu questions whose four answers are numbers, the right one is "
+                                                  "the smallest or the largest in %llu (%u%%): players who notice pick the "
+                                                  "middle; about half is what chance gives")
+                                             : tr("of the %llu questions whose four answers are numbers, the right one is "
+                                                  "the smallest or the largest in %llu (%u%%): players who notice pick the "
+                                                  "ends; about half is what chance gives"),
+                                         ull(numeric_), ull(extreme_), percent)});
         }
     }
 
@@ -419,25 +453,27 @@ std::optional<Finding> damage_finding(const bases::RecordReader& reader, std::ui
     auto finding = [&](Check check, std::uint64_t record, const std::string& what, const std::string& hint) {
         if (stops) return Finding{check, Severity::Error, record, tail.offset, tail.line, what + ": " + *stops + hint};
         return Finding{check, Severity::Warning, record, tail.offset, tail.line,
-                       what + ": beyond the records the game and the editor read for round " + std::to_string(*round) +
-                           ", so neither stops on it" + hint};
+                       what + text::format(tr(": beyond the records the game and the editor read for round %d, so "
+                                              "neither stops on it"),
+                                           *round) +
+                           hint};
     };
     if (blank) {
-        std::string what = records == 0 ? "the base holds nothing but blanks and empty lines"
-                                        : (line_break ? "an empty line after the last record"
-                                                      : "blanks on a line of their own after the last record");
+        std::string what = records == 0 ? tr("the base holds nothing but blanks and empty lines")
+                                        : (line_break ? tr("an empty line after the last record")
+                                                      : tr("blanks on a line of their own after the last record"));
         return finding(Check::BlankTail, 0, what, "");
     }
-    std::string message = "the base ends inside this record (at byte " + std::to_string(reader.end()) + "), after " +
-                          std::to_string(tail.fields.size()) + " of its 6 fields";
+    std::string message = text::format(tr("the base ends inside this record (at byte %llu), after %zu of its 6 fields"),
+                                       ull(reader.end()), tail.fields.size());
     std::string hint;
     for (const PlacedField& f : tail.fields) {
         if (f.ending == Ending::EndInQuote) {
-            hint = "; the double quote at line " + std::to_string(f.line) + " opens a text that is never closed";
+            hint = text::format(tr("; the double quote at line %llu opens a text that is never closed"), ull(f.line));
             break;
         }
         if (f.dropped_lf) {
-            hint = "; its lines end with a line feed alone, and the programs need CR LF";
+            hint = tr("; its lines end with a line feed alone, and the programs need CR LF");
             break;
         }
     }
@@ -447,16 +483,16 @@ std::optional<Finding> damage_finding(const bases::RecordReader& reader, std::ui
 std::string format_finding(const std::string& name, const Finding& finding) {
     std::string out = name;
     if (finding.offset) {
-        out += ":" + std::to_string(finding.line) + ":";
-        if (finding.record) out += " record " + std::to_string(finding.record);
-        out += finding.record ? " (byte " : " byte ";
-        out += std::to_string(*finding.offset);
-        if (finding.record) out += ")";
+        out += ":" + std::to_string(finding.line) + ": ";
+        out += finding.record ? text::format(tr("record %llu (byte %llu)"), ull(finding.record), ull(*finding.offset))
+                              : text::format(tr("byte %llu"), ull(*finding.offset));
         out += ":";
     } else {
         out += ":";
     }
-    out += finding.severity == Severity::Error ? " error: " : " warning: ";
+    out += " ";
+    out += finding.severity == Severity::Error ? tr("error") : tr("warning");
+    out += ": ";
     return out + finding.message;
 }
 

@@ -20,66 +20,70 @@
 #include "qzb/opentdb.h"
 #include "qzb/sets.h"
 #include "qzb/text.h"
-
-#ifndef QZB_VERSION
-#define QZB_VERSION "1.0.0"
-#endif
+#include "text/command_line.h"
+#include "text/messages.h"
 
 namespace qzb {
 namespace {
 
-const char* const help_text =
-    "Usage: qzb COMMAND [OPTION]... ARGUMENT...\n"
-    "Checks, converts and lists the question bases of zorvo and basedit\n"
-    "(base1.qzb to base3.qzb: code page 866, one field a line, lines ended by CR LF).\n"
-    "\n"
-    "Commands:\n"
-    "  check BASE...          report what stops the programs (errors) and what players\n"
-    "                         would notice (warnings), by file, line, record and byte\n"
-    "  export BASE            write the base as UTF-8 text (standard output or -o)\n"
-    "  export --set DIR       write the three bases of DIR as one file, with a round\n"
-    "  import FILE -o BASE    make a base from a UTF-8, UTF-16 or Windows-1251 text\n"
-    "                         file; nothing is written that check would reject\n"
-    "                         (FILE \"-\" reads standard input; give --format then)\n"
-    "  import FILE --set DIR  replace the three bases of DIR by the file's rounds\n"
-    "  list BASE              show the questions, numbered, the correct answer marked\n"
-    "  new [DIR]              make the three empty bases of a new set in DIR\n"
-    "                         (default: the current folder); overwrites none\n"
-    "  stats BASE...          counts, spread of the correct letters, text lengths\n"
-    "\n"
-    "Options:\n"
-    "  --format FORMAT        export: tsv, csv, json, gift or xml (Moodle XML)\n"
-    "                         (default: by the extension of the -o file, else tsv);\n"
-    "                         import: also txt (a spreadsheet's \"Unicode text\", or\n"
-    "                         Aiken or GIFT as the content shows), aiken and opentdb\n"
-    "                         (the Open Trivia Database's JSON); default: by the\n"
-    "                         extension of FILE (.tsv .csv .json .txt .gift .xml)\n"
-    "  --excel                export: CSV for a spreadsheet to open by a double click\n"
-    "                         (a UTF-8 byte-order mark, semicolons, CR LF)\n"
-    "  -o, --output FILE      export: write FILE instead of standard output;\n"
-    "                         import: the base to write (or --set DIR)\n"
-    "  --encoding auto|utf-8|utf-16|utf-16le|utf-16be|cp1251\n"
-    "                         import: the characters of FILE (default auto: UTF-16\n"
-    "                         after its byte-order mark, UTF-8 where it is valid\n"
-    "                         UTF-8, else Windows-1251)\n"
-    "  --round 1|2|3          check, stats: the game round whose capacity applies\n"
-    "                         (default: from the name base1.qzb to base3.qzb);\n"
-    "                         import: only the questions of that round\n"
-    "  --set DIR              export, import: the set of DIR/base1.qzb to base3.qzb\n"
-    "  --skip-unfit           import: leave out the questions that do not fit a base\n"
-    "                         (not four answers, not one right, a picture, a text\n"
-    "                         longer than the editor takes), rather than refuse\n"
-    "  --strict               import: refuse typographic characters (« » — … and a\n"
-    "                         non-breaking space) rather than make them plain\n"
-    "  -h, --help             show this help and exit\n"
-    "      --version          show the version and exit\n"
-    "\n"
-    "TSV cannot hold a tab or a line break inside a text: export such a base with\n"
-    "--format csv or json. Export then import gives back the same bytes for a base\n"
-    "as the editor or qzb import writes it.\n"
-    "\n"
-    "Exit status: 0 no problems, 1 problems found (or a file could not be read or\n"
-    "written), 2 usage error.\n";
+using text::N_;
+using text::tr;
+
+// qzb's options; --help lists them in this order, and each command takes some (`takes`).
+const text::Option options_table[] = {
+    {"format", 0, "FORMAT",
+     N_("export: tsv, csv, json, gift or xml (Moodle XML)\n(default: by the extension of the -o file, else tsv);\n"
+        "import: also txt (a spreadsheet's \"Unicode text\", or\nAiken or GIFT as the content shows), aiken and "
+        "opentdb\n(the Open Trivia Database's JSON); default: by the\nextension of FILE (.tsv .csv .json .txt .gift .xml)")},
+    {"excel", 0, nullptr,
+     N_("export: CSV for a spreadsheet to open by a double click\n(a UTF-8 byte-order mark, semicolons, CR LF)")},
+    {"output", 'o', "FILE",
+     N_("export: write FILE instead of standard output;\nimport: the base to write (or --set DIR)")},
+    {"encoding", 0, "ENCODING",
+     N_("import: the characters of FILE: auto, utf-8, utf-16,\nutf-16le, utf-16be or cp1251 (default auto: "
+        "UTF-16\nafter its byte-order mark, UTF-8 where it is valid\nUTF-8, else Windows-1251)")},
+    {"round", 0, "1|2|3",
+     N_("check, stats: the game round whose capacity applies\n(default: from the name base1.qzb to base3.qzb);\n"
+        "import: only the questions of that round")},
+    {"set", 0, "DIR", N_("export, import: the set of DIR/base1.qzb to base3.qzb")},
+    {"skip-unfit", 0, nullptr,
+     N_("import: leave out the questions that do not fit a base\n(not four answers, not one right, a picture, a text\n"
+        "longer than the editor takes), rather than refuse")},
+    {"strict", 0, nullptr,
+     N_("import: refuse typographic characters (« » — … and a\nnon-breaking space) rather than make them plain")},
+    {"help", 'h', nullptr, N_("show this help and exit")},
+    {"version", 0, nullptr, N_("show the version and exit")},
+};
+
+std::string help_text() {
+    return std::string(tr("Usage: qzb COMMAND [OPTION]... ARGUMENT...\n"
+                          "Checks, converts and lists the question bases of zorvo and basedit\n"
+                          "(base1.qzb to base3.qzb: code page 866, one field a line, lines ended by CR LF).\n"
+                          "\n"
+                          "Commands:\n"
+                          "  check BASE...          report what stops the programs (errors) and what players\n"
+                          "                         would notice (warnings), by file, line, record and byte\n"
+                          "  export BASE            write the base as UTF-8 text (standard output or -o)\n"
+                          "  export --set DIR       write the three bases of DIR as one file, with a round\n"
+                          "  import FILE -o BASE    make a base from a UTF-8, UTF-16 or Windows-1251 text\n"
+                          "                         file; nothing is written that check would reject\n"
+                          "                         (FILE \"-\" reads standard input; give --format then)\n"
+                          "  import FILE --set DIR  replace the three bases of DIR by the file's rounds\n"
+                          "  list BASE              show the questions, numbered, the correct answer marked\n"
+                          "  new [DIR]              make the three empty bases of a new set in DIR\n"
+                          "                         (default: the current folder); overwrites none\n"
+                          "  stats BASE...          counts, spread of the correct letters, text lengths\n"
+                          "\n"
+                          "Options:\n")) +
+           text::options_help(options_table) +
+           tr("\n"
+              "TSV cannot hold a tab or a line break inside a text: export such a base with\n"
+              "--format csv or json. Export then import gives back the same bytes for a base\n"
+              "as the editor or qzb import writes it.\n"
+              "\n"
+              "Exit status: 0 no problems, 1 problems found (or a file could not be read or\n"
+              "written), 2 usage error.\n");
+}
 
 struct UsageError {
     std::string message;
@@ -97,6 +101,7 @@ struct Options {
     bool skip_unfit = false;
     bool strict = false;
     bool help = false;
+    bool version = false;
 };
 
 // Which options each command takes.
@@ -132,106 +137,101 @@ bool has_extension(const std::string& path) {
 
 Options parse(const std::vector<std::string>& args) {
     Options o;
-    o.command = args.at(0);
-    if (!o.command.empty() && o.command[0] == '-') throw UsageError{"unknown option \"" + o.command + "\""};
-    if (o.command != "check" && o.command != "export" && o.command != "import" && o.command != "list" &&
-        o.command != "new" && o.command != "stats") {
-        throw UsageError{"unknown command \"" + o.command + "\""};
+    // The command comes first; before it only --help and --version are taken.
+    const bool command_first = !args.empty() && !args[0].starts_with("-");
+    if (command_first) {
+        o.command = args[0];
+        if (o.command != "check" && o.command != "export" && o.command != "import" && o.command != "list" &&
+            o.command != "new" && o.command != "stats") {
+            throw UsageError{text::format(tr("unknown command \"%s\""), o.command.c_str())};
+        }
     }
-    bool options_end = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
-            o.operands.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            options_end = true;
-            continue;
-        }
-        if (arg == "-h" || arg == "--help") {
+    const auto parsed =
+        text::parse_command_line(options_table, std::vector<std::string>(args.begin() + (command_first ? 1 : 0), args.end()));
+    if (!parsed.line) throw UsageError{parsed.error};
+    for (const auto& [option, value] : parsed.line->options) {
+        const std::string name = option->name;
+        if (name == "help") {
             o.help = true;
-            continue;
+            return o;
         }
-        std::string name;
-        std::optional<std::string> value;
-        if (arg.rfind("--", 0) == 0) {
-            std::size_t eq = arg.find('=');
-            name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-            if (eq != std::string::npos) value = arg.substr(eq + 1);
-        } else if (arg.rfind("-o", 0) == 0) {
-            name = "output";
-            if (arg.size() > 2) value = arg.substr(2);
-        } else {
-            throw UsageError{"unknown option \"" + arg + "\""};
+        if (name == "version") {
+            o.version = true;
+            return o;
         }
-        if (name != "format" && name != "encoding" && name != "output" && name != "round" && name != "excel" &&
-            name != "set" && name != "skip-unfit" && name != "strict")
-            throw UsageError{"unknown option \"" + arg + "\""};
+        if (o.command.empty()) throw UsageError{tr("the command comes before its options")};
         if (!takes(o.command, name))
-            throw UsageError{"the " + o.command + " command takes no option --" + name};
-        if (name == "excel" || name == "skip-unfit" || name == "strict") {
-            if (value) throw UsageError{"the option --" + name + " takes no value"};
-            (name == "excel" ? o.excel : name == "strict" ? o.strict : o.skip_unfit) = true;
-            continue;
-        }
-        if (!value) {
-            if (i + 1 >= args.size()) throw UsageError{"the option --" + name + " needs a value"};
-            value = args[++i];
-        }
-        if (name == "format") {
-            o.format = format_named(*value);
-            if (!o.format)
-                throw UsageError{"unknown format \"" + *value + "\" (tsv, csv, json, txt, gift, aiken, xml or opentdb)"};
-        } else if (name == "encoding") {
-            o.encoding = encoding_named(*value);
-            if (!o.encoding) throw UsageError{"unknown encoding \"" + *value + "\" (auto, utf-8, utf-16, utf-16le, utf-16be or cp1251)"};
+            throw UsageError{text::format(tr("the %s command takes no option --%s"), o.command.c_str(), name.c_str())};
+        if (name == "excel") {
+            o.excel = true;
+        } else if (name == "skip-unfit") {
+            o.skip_unfit = true;
+        } else if (name == "strict") {
+            o.strict = true;
         } else if (name == "set") {
-            if (value->empty()) throw UsageError{"the option --set needs a folder"};
-            o.set = *value;
+            if (value.empty()) throw UsageError{tr("the option --set needs a folder")};
+            o.set = value;
+        } else if (name == "format") {
+            o.format = format_named(value);
+            if (!o.format)
+                throw UsageError{text::format(tr("unknown format \"%s\" (tsv, csv, json, txt, gift, aiken, xml or opentdb)"),
+                                              value.c_str())};
+        } else if (name == "encoding") {
+            o.encoding = encoding_named(value);
+            if (!o.encoding)
+                throw UsageError{text::format(
+                    tr("unknown encoding \"%s\" (auto, utf-8, utf-16, utf-16le, utf-16be or cp1251)"), value.c_str())};
         } else if (name == "output") {
-            if (value->empty()) throw UsageError{"the option -o needs a file name"};
-            o.output = *value;
-        } else {
-            if (*value != "1" && *value != "2" && *value != "3")
-                throw UsageError{"the round must be 1, 2 or 3, not \"" + *value + "\""};
-            o.round = (*value)[0] - '0';
+            if (value.empty()) throw UsageError{tr("the option -o needs a file name")};
+            o.output = value;
+        } else if (name == "round") {
+            if (value != "1" && value != "2" && value != "3")
+                throw UsageError{text::format(tr("the round must be 1, 2 or 3, not \"%s\""), value.c_str())};
+            o.round = value[0] - '0';
         }
     }
-    if (o.help) return o;
+    if (o.command.empty()) throw UsageError{tr("a command is needed")};
+    o.operands = parsed.line->operands;
     if (o.command == "new") {
-        if (o.operands.size() > 1) throw UsageError{"the new command takes one folder"};
+        if (o.operands.size() > 1) throw UsageError{tr("the new command takes one folder")};
         return o;
     }
     if (o.command == "export" && o.set) {
-        if (!o.operands.empty()) throw UsageError{"export --set DIR takes no base: it writes the three bases of DIR"};
+        if (!o.operands.empty()) throw UsageError{tr("export --set DIR takes no base: it writes the three bases of DIR")};
         o.operands.push_back(*o.set);
     }
     if (o.command == "import" && o.set && o.output)
-        throw UsageError{"import writes either one base (-o BASE) or the three of a set (--set DIR), not both"};
+        throw UsageError{tr("import writes either one base (-o BASE) or the three of a set (--set DIR), not both")};
     if (o.command == "export" && o.format && !writes(*o.format))
-        throw UsageError{"qzb does not write the format " + args_format_name(*o.format) +
-                         ": it writes tsv, csv, json, gift or xml"};
+        throw UsageError{text::format(tr("qzb does not write the format %s: it writes tsv, csv, json, gift or xml"),
+                                      args_format_name(*o.format).c_str())};
     const bool many = o.command == "check" || o.command == "stats";
-    if (o.operands.empty()) throw UsageError{"the " + o.command + " command needs a " +
-                                             std::string(o.command == "import" ? "file" : "base")};
-    if (!many && o.operands.size() > 1) throw UsageError{"the " + o.command + " command takes one file"};
+    if (o.operands.empty())
+        throw UsageError{text::format(o.command == "import" ? tr("the %s command needs a file") : tr("the %s command needs a base"),
+                                      o.command.c_str())};
+    if (!many && o.operands.size() > 1)
+        throw UsageError{text::format(tr("the %s command takes one file"), o.command.c_str())};
     if (o.command == "import" && !o.output && !o.set)
-        throw UsageError{"import needs -o BASE, the base to write, or --set DIR, the set to replace"};
-    if (o.command == "import" && o.output && *o.output == "-") throw UsageError{"import writes a base file, not standard output"};
+        throw UsageError{tr("import needs -o BASE, the base to write, or --set DIR, the set to replace")};
+    if (o.command == "import" && o.output && *o.output == "-")
+        throw UsageError{tr("import writes a base file, not standard output")};
     if (o.command == "export" && o.output == "-") o.output.reset();  // "-" is standard output
     if (o.excel && o.format && *o.format != Format::Csv)
-        throw UsageError{"--excel writes CSV: it goes with no other --format"};
+        throw UsageError{tr("--excel writes CSV: it goes with no other --format")};
     if (o.command == "export" && !o.format && !o.excel && o.output &&
         (format_of_path(*o.output) ? !writes(*format_of_path(*o.output)) : has_extension(*o.output))) {
-        throw UsageError{"qzb does not write the format the name " + *o.output +
-                         " asks for: it writes tsv, csv, json, gift or xml (give --format, or --excel for a spreadsheet)"};
+        throw UsageError{text::format(tr("qzb does not write the format the name %s asks for: it writes tsv, csv, json, "
+                                         "gift or xml (give --format, or --excel for a spreadsheet)"),
+                                      o.output->c_str())};
     }
     return o;
 }
 
-std::string plural(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+using ull = unsigned long long;
+
+// "1 record", "2 records": `one` and `many` hold %llu, for the language's plural forms.
+std::string plural(std::uint64_t n, const char* one, const char* many) {
+    return text::format(text::trn(one, many, n), ull(n));
 }
 
 // A base open for the placed reading, or nothing after its error was reported.
@@ -248,7 +248,7 @@ std::optional<OpenBase> open_base(const std::string& path, std::ostream& err) {
     std::string error;
     auto file = open_for_reading(path, error);
     if (!file) {
-        err << path << ": error: cannot read: " << error << "\n";
+        err << text::format(tr("%s: error: cannot read: %s"), path.c_str(), error.c_str()) << "\n";
         return std::nullopt;
     }
     OpenBase base{std::move(*file), nullptr};
@@ -262,8 +262,9 @@ std::optional<OpenBase> open_base(const std::string& path, std::ostream& err) {
 bool report_end(const std::string& path, const bases::RecordReader& reader, std::uint64_t records,
                 const std::string& what_done, std::ostream& err) {
     if (int e = reader.read_error()) {
-        err << path << ": error: cannot read: " << std::strerror(e) << " (at byte " << reader.end() << "); "
-            << what_done << "\n";
+        err << text::format(tr("%s: error: cannot read: %s (at byte %llu); %s"), path.c_str(), std::strerror(e),
+                            ull(reader.end()), what_done.c_str())
+            << "\n";
         return true;
     }
     if (auto damage = damage_finding(reader, records, round_of_name(path))) {
@@ -290,13 +291,18 @@ int run_check(const Options& o, std::ostream& out, std::ostream& err) {
             ++(f.severity == Severity::Error ? errors : warnings);
         });
         if (int e = base->reader->read_error()) {
-            err << path << ": error: cannot read: " << std::strerror(e) << " (at byte " << base->reader->end()
-                << "); checked the " << plural(count, "record", "records") << " before it\n";
+            err << text::format(tr("%s: error: cannot read: %s (at byte %llu); %s"), path.c_str(), std::strerror(e),
+                                ull(base->reader->end()),
+                                plural(count, "checked the %llu record before it", "checked the %llu records before it")
+                                    .c_str())
+                << "\n";
             ++errors;
         }
-        out << path << ": " << plural(count, "record", "records");
-        if (errors + warnings == 0) out << ", no problems\n";
-        else out << ", " << plural(errors, "error", "errors") << ", " << plural(warnings, "warning", "warnings") << "\n";
+        out << path << ": " << plural(count, "%llu record", "%llu records");
+        if (errors + warnings == 0) out << tr(", no problems") << "\n";
+        else
+            out << ", " << plural(errors, "%llu error", "%llu errors") << ", "
+                << plural(warnings, "%llu warning", "%llu warnings") << "\n";
         if (errors + warnings > 0) status = exit_problems;
     }
     return status;
@@ -349,15 +355,15 @@ int run_export(const Options& o, std::ostream& out, std::ostream& err) {
         while (base->reader->next(r)) {
             if (auto f = tsv_unholdable(r.record())) {
                 Finding finding{Check::ControlChar, Severity::Error, r.number, r.fields[*f].offset, r.fields[*f].line,
-                                std::string("the ") + field_name(*f) +
-                                    " holds a tab or a line break, which a TSV line cannot hold: export with "
-                                    "--format csv or --format json"};
+                                text::format(tr("the %s holds a tab or a line break, which a TSV line cannot hold: "
+                                                "export with --format csv or --format json"),
+                                             tr(field_name(*f)))};
                 err << format_finding(path, finding) << "\n";
                 refused = true;
             }
         }
         if (refused) {
-            err << path << ": error: nothing exported\n";
+            err << text::format(tr("%s: error: nothing exported"), path.c_str()) << "\n";
             return exit_problems;
         }
     }
@@ -375,7 +381,8 @@ int run_export(const Options& o, std::ostream& out, std::ostream& err) {
     while (base->reader->next(r)) {
         for (std::size_t f = 0; f < 6; ++f) texts[f].swap(r.fields[f].text);
         if (form.format == Format::Tsv && tsv_unholdable(texts)) {
-            err << path << ": error: the base changed while it was exported; nothing exported\n";
+            err << text::format(tr("%s: error: the base changed while it was exported; nothing exported"), path.c_str())
+                << "\n";
             return exit_problems;
         }
         export_record(form, texts, count++, buffer);
@@ -384,17 +391,19 @@ int run_export(const Options& o, std::ostream& out, std::ostream& err) {
     }
     export_finish(form, count, buffer);
     const bool damaged = report_end(
-        path, *base->reader, count, "exported the " + plural(count, "complete record", "complete records") + " before it", err);
+        path, *base->reader, count,
+        plural(count, "exported the %llu complete record before it", "exported the %llu complete records before it"), err);
     sink->put(buffer, true);
     if (auto error = sink->finish()) {
-        err << *o.output << ": error: cannot write: " << *error << "\n";
+        err << text::format(tr("%s: error: cannot write: %s"), o.output->c_str(), error->c_str()) << "\n";
         return exit_problems;
     }
     return damaged ? exit_problems : exit_ok;
 }
 
-void report(const std::string& name, const Problem& p, std::ostream& err, const char* severity = "error") {
-    err << name << ":" << p.pos.line << ":" << p.pos.column << ": " << severity << ": " << p.message << "\n";
+// `severity`: "error" or "warning", shown in the user's language.
+void report(const std::string& name, const Problem& p, std::ostream& err, const char* severity = N_("error")) {
+    err << name << ":" << p.pos.line << ":" << p.pos.column << ": " << tr(severity) << ": " << p.message << "\n";
 }
 
 int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostream& err);
@@ -405,7 +414,10 @@ int run_import(const Options& o, std::istream& in, std::ostream& out, std::ostre
     try {
         return import_file(o, in, out, err);
     } catch (const std::bad_alloc&) {
-        err << o.operands[0] << ": error: out of memory: the file does not fit in the memory qzb may use; nothing written\n";
+        err << text::format(tr("%s: error: out of memory: the file does not fit in the memory qzb may use; nothing "
+                               "written"),
+                            o.operands[0].c_str())
+            << "\n";
         return exit_problems;
     }
 }
@@ -435,12 +447,13 @@ int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostr
     const bool utf16_bom = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
     if (!known && utf16_bom && o.encoding.value_or(Encoding::Auto) == Encoding::Auto) known = true;
     if (!known) {
-        err << "qzb: cannot tell the format of " << name
-            << " by its name: give --format tsv, csv, json, txt, gift, aiken, xml or opentdb\nTry \"qzb --help\".\n";
+        err << text::usage_error("qzb", text::format(tr("cannot tell the format of %s by its name: give --format tsv, csv, "
+                                                         "json, txt, gift, aiken, xml or opentdb"),
+                                                      name.c_str()));
         return exit_usage;
     }
     if (!read_error.empty()) {
-        err << path << ": error: cannot read: " << read_error << "\n";
+        err << text::format(tr("%s: error: cannot read: %s"), path.c_str(), read_error.c_str()) << "\n";
         return exit_problems;
     }
     ImportRequest request{name, o.output, o.set, o.round, o.skip_unfit, o.strict};
@@ -452,7 +465,7 @@ int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostr
         return exit_problems;
     }
     if (decoded.cp1251 && o.encoding.value_or(Encoding::Auto) == Encoding::Auto)
-        err << name << ": note: not UTF-8, read as Windows-1251\n";
+        err << text::format(tr("%s: note: not UTF-8, read as Windows-1251"), name.c_str()) << "\n";
     if (chosen == Format::Text) chosen = sniff_text(decoded.text);
     if (decoded.utf16 && chosen == Format::Tsv) chosen = Format::Csv;
     if (chosen == Format::Json && looks_like_opentdb(decoded.text)) chosen = Format::OpenTdb;
@@ -483,7 +496,9 @@ int run_list(const Options& o, std::ostream& out, std::ostream& err) {
             text += ": " + readable(r.fields[a].text) + "\n";
         }
         if (letter != "a" && letter != "b" && letter != "c" && letter != "d")
-            text += "     correct letter: \"" + readable(letter) + "\" (not a to d: no answer is accepted)\n";
+            text += "     " +
+                    text::format(tr("correct letter: \"%s\" (not a to d: no answer is accepted)"), readable(letter).c_str()) +
+                    "\n";
         if (text.size() >= (64u << 10)) {
             out << text;
             text.clear();
@@ -491,7 +506,9 @@ int run_list(const Options& o, std::ostream& out, std::ostream& err) {
     }
     out << text;
     bool damaged = report_end(path, *base->reader, count,
-                              "listed the " + plural(count, "complete record", "complete records") + " before it", err);
+                              plural(count, "listed the %llu complete record before it",
+                                     "listed the %llu complete records before it"),
+                              err);
     return damaged ? exit_problems : exit_ok;
 }
 
@@ -534,42 +551,45 @@ int run_stats(const Options& o, std::ostream& out, std::ostream& err) {
         }
         total += count;
         if (b) out << "\n";
-        out << path << ": " << plural(count, "record", "records");
+        out << path << ": " << plural(count, "%llu record", "%llu records");
         std::optional<int> round = o.round ? o.round : round_of_name(path);
         if (round) {
-            out << " (round " << *round << ": the game holds " << bases::game_capacities.of(*round) << ", the editor "
-                << bases::editor_capacities.of(*round) << ")";
+            out << text::format(tr(" (round %d: the game holds %zu, the editor %zu)"), *round,
+                                bases::game_capacities.of(*round), bases::editor_capacities.of(*round));
         }
         out << "\n";
-        out << "  correct letters: ";
+        out << tr("  correct letters: ");
         for (int l = 0; l < 4; ++l) {
             char buf[48];
             double share = count == 0 ? 0.0 : 100.0 * static_cast<double>(letters[l]) / static_cast<double>(count);
             std::snprintf(buf, sizeof buf, "%s%c %zu (%.0f%%)", l ? ", " : "", 'a' + l, letters[l], share);
             out << buf;
         }
-        if (other) out << ", other " << other;
-        out << (uneven(letters) ? " - uneven\n" : "\n");
+        if (other) out << text::format(tr(", other %zu"), other);
+        out << (uneven(letters) ? tr(" - uneven") : "") << "\n";
         for (std::size_t f = 0; f < 5 && count > 0; ++f) {
-            char buf[128];
-            std::snprintf(buf, sizeof buf, "  %-8s length: %zu to %zu, mean %.1f (the editor takes %zu, the board has room for %zu)\n",
-                          field_name(f), least[f], most[f], static_cast<double>(sum[f]) / static_cast<double>(count),
-                          editor_limits[f], board_clears[f]);
-            out << buf;
+            out << text::format(tr("  %-8s length: %zu to %zu, mean %.1f (the editor takes %zu, the board has room for %zu)"),
+                                tr(field_name(f)), least[f], most[f], static_cast<double>(sum[f]) / static_cast<double>(count),
+                                editor_limits[f], board_clears[f])
+                << "\n";
         }
-        out << "  texts longer than the board has room for: " << over_board << ", than the editor takes: " << over_editor << "\n";
+        out << text::format(tr("  texts longer than the board has room for: %zu, than the editor takes: %zu"), over_board,
+                            over_editor)
+            << "\n";
         if (numeric > 0) {
-            char buf[160];
-            std::snprintf(buf, sizeof buf, "  answers all numbers: %zu questions, the right one the smallest or the largest in %zu (%.0f%%)%s\n",
-                          numeric, extreme, 100.0 * static_cast<double>(extreme) / static_cast<double>(numeric),
-                          lopsided_extremes(numeric, extreme) ? " - far from half" : "");
-            out << buf;
+            out << text::format(tr("  answers all numbers: %zu questions, the right one the smallest or the largest in %zu "
+                                   "(%.0f%%)%s"),
+                                numeric, extreme, 100.0 * static_cast<double>(extreme) / static_cast<double>(numeric),
+                                lopsided_extremes(numeric, extreme) ? tr(" - far from half") : "")
+                << "\n";
         }
         if (report_end(path, *base->reader, count,
-                       "counted the " + plural(count, "complete record", "complete records") + " before it", err))
+                       plural(count, "counted the %llu complete record before it",
+                              "counted the %llu complete records before it"),
+                       err))
             status = exit_problems;
     }
-    if (o.operands.size() > 1) out << "\ntotal: " << plural(total, "record", "records") << "\n";
+    if (o.operands.size() > 1) out << "\n" << tr("total: ") << plural(total, "%llu record", "%llu records") << "\n";
     return status;
 }
 
@@ -587,8 +607,9 @@ int run_command(const Options& o, std::istream& in, std::ostream& out, std::ostr
     } catch (const std::bad_alloc&) {
         out.flush();
         const std::string& name = reading_now.empty() && !o.operands.empty() ? o.operands[0] : reading_now;
-        err << (name.empty() ? std::string("qzb") : name)
-            << ": error: out of memory: a text in it is longer than the memory there is; stopped here\n";
+        err << text::format(tr("%s: error: out of memory: a text in it is longer than the memory there is; stopped here"),
+                            name.empty() ? "qzb" : name.c_str())
+            << "\n";
         return exit_problems;
     }
 }
@@ -596,27 +617,19 @@ int run_command(const Options& o, std::istream& in, std::ostream& out, std::ostr
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
-    if (args.empty()) {
-        err << "qzb: a command is needed\nTry \"qzb --help\".\n";
-        return exit_usage;
-    }
-    if (args[0] == "-h" || args[0] == "--help") {
-        out << help_text;
-        return exit_ok;
-    }
-    if (args[0] == "--version") {
-        out << "qzb " << QZB_VERSION << "\n";
-        return exit_ok;
-    }
     Options o;
     try {
         o = parse(args);
     } catch (const UsageError& e) {
-        err << "qzb: " << e.message << "\nTry \"qzb --help\".\n";
+        err << text::usage_error("qzb", e.message);
         return exit_usage;
     }
     if (o.help) {
-        out << help_text;
+        out << help_text();
+        return exit_ok;
+    }
+    if (o.version) {
+        out << text::version_line("qzb");
         return exit_ok;
     }
     return run_command(o, in, out, err);

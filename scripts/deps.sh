@@ -2,15 +2,16 @@
 # Installs the Debian packages that a task needs, when they are missing:
 #   deps.sh build   building and playing (the default)
 #   deps.sh test    also every test: windows under Xvfb, the terminal under tmux, the
-#                   manual pages' lint, the sanitizers and the fuzzers
+#                   manual pages' lint, the sanitizers and the fuzzers, the Russian
+#                   messages (a Russian locale made with localedef)
 #   deps.sh bench   also the benchmarks
 #   deps.sh deb     also making and checking the Debian package
 #   deps.sh web     also the web pages and their browser tests (Emscripten, Chromium, node)
 # As root it runs apt-get; otherwise it prints the one command to run and fails.
 set -euo pipefail
 
-build=(build-essential cmake pkg-config libgtest-dev libsdl2-dev zlib1g-dev libpng-dev libexpat1-dev console-data)
-test=(xvfb xauth xdotool x11-apps x11-xkb-utils imagemagick tmux python3 mandoc clang)
+build=(build-essential cmake pkg-config libgtest-dev libsdl2-dev zlib1g-dev libpng-dev libexpat1-dev console-data gettext)
+test=(xvfb xauth xdotool x11-apps x11-xkb-utils imagemagick tmux python3 mandoc clang locales)
 bench=(libbenchmark-dev xvfb xauth xdotool)
 deb=(dpkg-dev fakeroot lintian file)
 web=(emscripten binaryen node-acorn nodejs chromium python3)

@@ -9,12 +9,17 @@ deb=$(ls build-deb/zorvo_*.deb)
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
 
 fail() { echo "test-deb.sh: $*" >&2; exit 1; }
+# A package of a later commit is a later version, so the one just made is the one installed.
+version=$(dpkg-deb -f "$deb" Version)
+[ "$(dpkg-query -W -f='${Version}' zorvo)" = "$version" ] || fail "zorvo $version was not installed"
 # Debian keeps games in /usr/games, on the PATH of users but not always of root.
 export PATH="$PATH:/usr/games"
 for program in zorvo basedit zorvo-replay qzb; do
   [ "$(command -v "$program")" = "/usr/games/$program" ] || fail "$program is not installed in /usr/games"
-  "$program" --version | grep -qx "$program 1.0.0" || fail "$program --version"
+  [ "$("$program" --version)" = "$program $version" ] || fail "$program --version is not the package's $version"
 done
+err=$(env -u LC_ALL LANG=C.UTF-8 LANGUAGE=ru qzb verify 2>&1) && fail "qzb verify ran"
+case $err in *"неизвестная команда"*) ;; *) fail "the installed qzb has no Russian messages: $err" ;; esac
 qzb check /usr/share/zorvo/bases/base1.qzb /usr/share/zorvo/bases/base2.qzb /usr/share/zorvo/bases/base3.qzb \
   >/dev/null || fail "the installed sample bases do not check clean"
 

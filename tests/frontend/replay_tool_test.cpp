@@ -64,11 +64,11 @@ TEST_P(ReplayTool, EndsWithItsStatusAndMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Replay, ReplayTool,
     testing::Values(
-        Case{"clock_nan", "screen\n", "--clock nan script.txt", 64, "--clock takes seconds"},
-        Case{"clock_minus_nan", "screen\n", "--clock -nan script.txt", 64, "--clock takes seconds"},
-        Case{"clock_NaN", "screen\n", "--clock NaN script.txt", 64, "--clock takes seconds"},
-        Case{"clock_infinite", "screen\n", "--clock inf script.txt", 64, "--clock takes seconds"},
-        Case{"clock_a_day", "screen\n", "--clock 86400 script.txt", 64,
+        Case{"clock_nan", "screen\n", "--clock nan script.txt", 2, "--clock takes seconds"},
+        Case{"clock_minus_nan", "screen\n", "--clock -nan script.txt", 2, "--clock takes seconds"},
+        Case{"clock_NaN", "screen\n", "--clock NaN script.txt", 2, "--clock takes seconds"},
+        Case{"clock_infinite", "screen\n", "--clock inf script.txt", 2, "--clock takes seconds"},
+        Case{"clock_a_day", "screen\n", "--clock 86400 script.txt", 2,
              "--clock takes seconds since midnight (from 0 to below 86400)"},
         Case{"wait_huge", "wait 1e308\n", "script.txt", 64, "script.txt:1: wait takes"},
         Case{"wait_beyond_a_day", "key Enter\nwait 86400.5\n", "script.txt", 64, "script.txt:2: wait takes"},
@@ -89,6 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"png_to_fifo", "png fifo\n", "script.txt", 74, "script.txt:1: cannot write fifo: not a regular file"},
         Case{"png_to_folder", "png folder\n", "script.txt", 74, "cannot write folder: not a regular file"},
         Case{"png_to_device", "png /dev/null\n", "script.txt", 74, "cannot write /dev/null: not a regular file"},
+        Case{"clock_joined_to_its_value", "screen\n", "--clock=5 script.txt", 0, "still waiting"},
+        Case{"clock_missing_value", "", "--clock", 2, "zorvo-replay: option '--clock' needs a value\n"
+                                                       "Try 'zorvo-replay --help' for more information."},
+        Case{"unknown_option", "screen\n", "--fast script.txt", 2, "zorvo-replay: unrecognized option '--fast'"},
+        Case{"no_script", "", "--editor", 2, "a script is needed"},
+        Case{"two_scripts", "screen\n", "script.txt script.txt", 2, "unexpected argument 'script.txt'"},
+        Case{"options_after_the_script", "screen\n", "script.txt --clock 5", 0, "still waiting"},
         Case{"version", "", "--version", 0, ""}),
     [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 

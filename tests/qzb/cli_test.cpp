@@ -49,8 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
     Qzb, UsageErrors,
     ::testing::Values(Usage{"nothing", {}, "a command is needed"},
                       Usage{"unknown command", {"verify", "a.qzb"}, "unknown command \"verify\""},
-                      Usage{"unknown option", {"check", "--fast", "a.qzb"}, "unknown option \"--fast\""},
-                      Usage{"an option first", {"--frob"}, "unknown option \"--frob\""},
+                      Usage{"unknown option", {"check", "--fast", "a.qzb"}, "qzb: unrecognized option '--fast'\n"},
+                      Usage{"an option first", {"--frob"}, "unrecognized option '--frob'"},
+                      Usage{"an option before the command", {"--round=1", "check", "a.qzb"}, "the command comes before its options"},
+                      Usage{"a shortened option that could be two", {"export", "--e", "a.qzb"},
+                            "option '--e' is ambiguous: --excel, --encoding"},
+                      Usage{"a missing short value", {"import", "a.tsv", "-o"}, "option '-o' needs a value"},
                       Usage{"no base", {"check"}, "needs a base"},
                       Usage{"two bases to export", {"export", "a.qzb", "b.qzb"}, "takes one file"},
                       Usage{"an option the command lacks", {"list", "--format", "json", "a.qzb"},
@@ -81,7 +85,7 @@ TEST(Cli, HelpAndVersion) {
     EXPECT_EQ(call({"check", "--help"}).out, help.out);
     Outcome version = call({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "qzb 1.0.0\n");
+    EXPECT_EQ(version.out, "qzb " ZORVO_TEST_VERSION "\n");
 }
 
 TEST(Cli, CheckSoundAndBrokenBases) {
@@ -140,6 +144,34 @@ TEST(Cli, ImportCheckExportListStats) {
     EXPECT_NE(stats.out.find("6 records (round 1: the game holds 300, the editor 300)"), std::string::npos) << stats.out;
     EXPECT_NE(stats.out.find("correct letters: a 2 (33%), b 2 (33%), c 1 (17%), d 1 (17%)\n"), std::string::npos)
         << stats.out;
+}
+
+// Every spelling of an option gives the same result: joined or apart, shortened, before or
+// after the operands, or after "--" an operand.
+TEST(Cli, OptionSpellingsAgree) {
+    TempDir dir;
+    const std::string qzb = dir.file("any.qzb");
+    write(qzb, base(six()));
+    const std::string expected = call({"stats", "--round", "2", qzb}).out;
+    ASSERT_NE(expected.find("(round 2: the game holds 500"), std::string::npos) << expected;
+    const std::vector<std::vector<std::string>> spellings = {
+        {"stats", "--round=2", qzb}, {"stats", qzb, "--round", "2"}, {"stats", "--ro=2", qzb}, {"stats", "--r", "2", qzb}};
+    for (const auto& args : spellings) {
+        Outcome r = call(args);
+        EXPECT_EQ(r.status, 0) << args[1] << r.err;
+        EXPECT_EQ(r.out, expected) << args[1];
+    }
+    const std::string json = dir.file("out.json");
+    for (const auto& args : std::vector<std::vector<std::string>>{{"export", qzb, "-o", json},
+                                                                  {"export", qzb, "-o" + json},
+                                                                  {"export", "--output=" + json, qzb}}) {
+        std::filesystem::remove(json);
+        ASSERT_EQ(call(args).status, 0) << args[2];
+        EXPECT_EQ(read(json), qzb::export_records(records(six()), qzb::Format::Json)) << args[2];
+    }
+    Outcome after_dashes = call({"stats", "--", "--round"});
+    EXPECT_EQ(after_dashes.status, 1);
+    EXPECT_NE(after_dashes.err.find("--round: error: cannot read"), std::string::npos) << after_dashes.err;
 }
 
 TEST(Cli, RefusedImportLeavesTheBaseAlone) {

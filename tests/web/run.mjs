@@ -376,13 +376,18 @@ test('loading bases: an invalid file is refused with qzb check\'s message and ch
   const dir = samplesDir();
   const damaged = Buffer.concat([fs.readFileSync(path.join(dir, 'base2.qzb')), Buffer.from('\r\nНедописанный вопрос')]);
   fs.writeFileSync(path.join(dir, 'base2.qzb'), damaged);
-  const expected = spawnSync(qzb, ['check', 'base2.qzb'], { cwd: dir, encoding: 'utf8' });
+  // The page's messages are Russian: the native qzb's, under LANGUAGE=ru, are the same.
+  const russian = { ...process.env, LANG: 'C.UTF-8', LANGUAGE: 'ru' };
+  delete russian.LC_ALL;
+  delete russian.LC_MESSAGES;
+  const expected = spawnSync(qzb, ['check', 'base2.qzb'], { cwd: dir, encoding: 'utf8', env: russian });
   const page = await open(ctx, 'zorvo.html');
   await page.setInputFiles('#base-file', path.join(dir, 'base2.qzb'));
   await page.waitForFunction(() => /не принят/.test(document.getElementById('base-report').textContent));
   const report = await page.textContent('#base-report');
-  const firstError = (expected.stdout + expected.stderr).split('\n').find((l) => l.includes('error:'));
+  const firstError = (expected.stdout + expected.stderr).split('\n').find((l) => /(error|ошибка):/.test(l));
   check(firstError && report.includes(firstError), 'the report lacks qzb check\'s error:\n' + report);
+  check(/ошибка:/.test(firstError), 'qzb check\'s error on the page is not in Russian: ' + firstError);
   check(Object.keys(await storedBases(page)).length === 0, 'something was stored');
   await sameFrame(page, replayFrame(''), 'the game goes on as before');
 });

@@ -25,7 +25,10 @@ TEST(CommandLine, OptionsAndErrors) {
         {"unknown short option", {"-x"}, 2, "", "unrecognized option '-x'"},
         {"bad aspect", {"--aspect=5:4"}, 2, "", "invalid --aspect '5:4'"},
         {"bad scale", {"--scale", "blurry"}, 2, "", "invalid --scale 'blurry'"},
-        {"missing value", {"--scale"}, 2, "", "option '--scale' requires a value"},
+        {"missing value", {"--scale"}, 2, "", "option '--scale' needs a value"},
+        {"value joined or apart", {"--aspect", "square", "--scale=blurry"}, 2, "", "invalid --scale 'blurry'"},
+        {"a shortened option", {"--asp=5:4"}, 2, "", "invalid --aspect '5:4'"},
+        {"a flag with a value", {"--terminal=yes"}, 2, "", "option '--terminal' takes no value"},
         {"no arguments taken", {"base1.qzb"}, 2, "", "unexpected argument 'base1.qzb'"},
         {"error before help", {"--bad", "--help"}, 2, "", "Try 'zorvo-probe --help'"},
     };

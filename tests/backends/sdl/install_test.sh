@@ -2,9 +2,10 @@
 # Installs the build into a scratch prefix and checks that it is complete and usable:
 # the programs, their manual pages, the desktop entries, the icon, and the sample bases,
 # which the programs copy into the player's own folder when started elsewhere.
-# usage: install_test.sh BUILD_DIR
+# usage: install_test.sh BUILD_DIR VERSION
 set -eu
 build=$1
+version=$2
 prefix=$(mktemp -d /tmp/zorvo-install-XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "install_test: $*" >&2; exit 1; }
@@ -15,18 +16,27 @@ for f in bin/zorvo bin/basedit bin/zorvo-replay bin/qzb; do
     [ -x "$prefix/$f" ] || fail "$f is not installed"
 done
 for f in share/man/man6/zorvo.6.gz share/man/man1/basedit.1.gz share/man/man1/qzb.1.gz \
-    share/man/man1/zorvo-replay.1.gz share/applications/zorvo.desktop \
+    share/man/man1/zorvo-replay.1.gz share/man/ru/man6/zorvo.6.gz share/man/ru/man1/basedit.1.gz \
+    share/man/ru/man1/qzb.1.gz share/man/ru/man1/zorvo-replay.1.gz share/applications/zorvo.desktop \
     share/applications/basedit.desktop \
     share/icons/hicolor/scalable/apps/zorvo.svg share/zorvo/bases/base1.qzb \
-    share/zorvo/bases/base2.qzb share/zorvo/bases/base3.qzb; do
+    share/zorvo/bases/base2.qzb share/zorvo/bases/base3.qzb share/locale/ru/LC_MESSAGES/zorvo.mo; do
     [ -s "$prefix/$f" ] || fail "$f is not installed"
 done
-page=$(gzip -dc "$prefix/share/man/man6/zorvo.6.gz")
-case $page in *@*) fail "zorvo.6 holds an unreplaced placeholder" ;; esac
-case $page in *"$prefix/share/zorvo/bases"*) ;; *) fail "zorvo.6 does not name the sample bases" ;; esac
+for page in share/man/man6/zorvo.6.gz share/man/ru/man6/zorvo.6.gz; do
+    text=$(gzip -dc "$prefix/$page")
+    case $text in *@*) fail "$page holds an unreplaced placeholder" ;; esac
+    case $text in *"$prefix/share/zorvo/bases"*) ;; *) fail "$page does not name the sample bases" ;; esac
+done
+case $(gzip -dc "$prefix/share/man/ru/man1/qzb.1.gz") in *"ПАРАМЕТРЫ"*) ;; *) fail "the Russian qzb.1 is not Russian" ;; esac
 
-[ "$("$prefix/bin/zorvo" --version)" = "zorvo 1.0.0" ] || fail "zorvo --version"
-[ "$("$prefix/bin/basedit" --version)" = "basedit 1.0.0" ] || fail "basedit --version"
+for program in zorvo basedit zorvo-replay qzb; do
+    [ "$("$prefix/bin/$program" --version)" = "$program $version" ] || fail "$program --version"
+done
+
+# The installed programs find their installed messages.
+err=$(env -u LC_ALL LANG=C.UTF-8 LANGUAGE=ru "$prefix/bin/qzb" verify 2>&1) && fail "qzb verify ran"
+case $err in *"неизвестная команда"*) ;; *) fail "the installed qzb has no Russian messages: $err" ;; esac
 
 # The desktop entries start the installed programs by name, and name the installed icon.
 for entry in zorvo basedit; do
@@ -35,6 +45,10 @@ for entry in zorvo basedit; do
     [ -x "$prefix/bin/$entry" ] || fail "$entry.desktop starts a program that is not installed"
     grep -qx 'Icon=zorvo' "$file" || fail "$entry.desktop names no icon"
 done
+# They are named as the programs name themselves on their screens.
+grep -qx 'Name=О, звездоловка!' "$prefix/share/applications/zorvo.desktop" || fail "zorvo.desktop: not the game's name"
+grep -qx 'Name\[ru\]=О, звездоловка!' "$prefix/share/applications/zorvo.desktop" || fail "zorvo.desktop: no Name[ru]"
+grep -qx 'Name=Редактор баз' "$prefix/share/applications/basedit.desktop" || fail "basedit.desktop: not the editor's name"
 
 # Started from a folder without bases, the installed programs use the player's own
 # folder, which gets the samples the first time, and say so. With no display and no
