@@ -29,7 +29,10 @@
       var line = lines[i] || '';
       var selected = MARKERS.test(line);
       MARKERS.lastIndex = 0;
-      var t = line.replace(DRAWING, ' ').replace(MARKERS, ' ').replace(/\s{2,}/g, '  ').trim();
+      // Words stay apart by one blank; texts that stand apart on the screen (the answers
+      // side by side) by three.
+      var t = line.replace(DRAWING, ' ').replace(MARKERS, ' ').trim().replace(/ {3,}/g, '\t').replace(/ +/g, ' ')
+        .replace(/\t/g, '   ');
       rows.push({ text: t, selected: selected && t !== '' });
     }
     return rows;
@@ -50,8 +53,11 @@
 
   var said = $('said');
   var lastRows = null;
+  // Each text that stands apart on the screen is a paragraph of its own: a reader pauses.
   function announce(lines) {
-    var parts = lines.map(function (l) {
+    var texts = [];
+    lines.forEach(function (l) { texts.push.apply(texts, l.split('   ')); });
+    var parts = texts.map(function (l) {
       var p = document.createElement('p');
       p.textContent = l;
       return p;
