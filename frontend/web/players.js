@@ -236,7 +236,13 @@
   var VERSION = document.documentElement.getAttribute('data-version');
   if (VERSION && 'serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
     var hadController = !!navigator.serviceWorker.controller;
-    navigator.serviceWorker.register('sw.js').then(function (reg) { page.serviceWorker = reg; }, function () {});
+    // After the first screen, so that storing the build does not slow the first download.
+    var registered = false;
+    page.on('waiting', function () {
+      if (registered) return;
+      registered = true;
+      navigator.serviceWorker.register('sw.js').then(function (reg) { page.serviceWorker = reg; }, function () {});
+    });
     navigator.serviceWorker.addEventListener('controllerchange', function () {
       if (!hadController) { hadController = true; return; }
       var note = $('notice');
