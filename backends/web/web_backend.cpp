@@ -8,6 +8,7 @@
 #include "screen/display.h"
 #include "screen/keys.h"
 #include "screen/palette.h"
+#include "text/cp866.h"
 
 namespace screen::web {
 
@@ -15,6 +16,51 @@ std::string key_text_of_code(int code) {
     if (code >= 0 && code <= 255) return std::string(1, static_cast<char>(code));
     if (code >= 256 && code <= 511) return keys::extended(static_cast<unsigned char>(code - 256));
     return {};
+}
+
+int code_of_key_text(const std::string& key) {
+    if (key.size() == 1) return static_cast<unsigned char>(key[0]);
+    if (keys::is_extended(key)) return 256 + static_cast<unsigned char>(key[1]);
+    return -1;
+}
+
+std::string readable_text(const Display& display) {
+    std::string out;
+    out.reserve(rows * (columns * 3 + 1));
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= columns; ++c) {
+            const Cell& cell = display.cell(r, c);
+            const bool shown = cell.used && cell.colour != 0;
+            text::append_utf8(out, shown ? text::cp866_to_unicode(cell.ch) : U' ');
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string offer_json(const Offer& offer) {
+    std::string out = "{\"any\":";
+    const int any = offer.any_key ? code_of_key_text(*offer.any_key) : -1;
+    out += any < 0 ? "null" : std::to_string(any);
+    out += offer.question ? ",\"question\":true" : ",\"question\":false";
+    out += ",\"places\":[";
+    for (std::size_t i = 0; i < offer.places.size(); ++i) {
+        const Place& p = offer.places[i];
+        if (i) out += ',';
+        out += "{\"row\":" + std::to_string(p.row) + ",\"column\":" + std::to_string(p.column) +
+               ",\"rows\":" + std::to_string(p.rows) + ",\"columns\":" + std::to_string(p.columns) + ",\"keys\":[";
+        bool first = true;
+        for (const std::string& key : p.keys) {
+            const int code = code_of_key_text(key);
+            if (code < 0) continue;
+            if (!first) out += ',';
+            out += std::to_string(code);
+            first = false;
+        }
+        out += "]}";
+    }
+    out += "]}";
+    return out;
 }
 
 WebBackend::WebBackend() { virtual_clock_ = zorvo_web_clock_start(&clock_start_) != 0; }
@@ -45,6 +91,16 @@ void WebBackend::present(const Display& display) {
         runs_.push_back(run.end);
     }
     zorvo_web_present(rgba_.data(), width, height, runs_.data(), static_cast<int>(runs.size()));
+}
+
+void WebBackend::waiting(const Display& display, const Offer& offer, bool after_tick) {
+    // The page hears of each wait once it can read it: the same screen with the same offer
+    // is told again only after a tick, which the page counts.
+    if (told_ && display.generation() == told_generation_ && offer == told_offer_ && !after_tick) return;
+    zorvo_web_waiting(readable_text(display).c_str(), offer_json(offer).c_str(), after_tick ? 1 : 0);
+    told_ = true;
+    told_generation_ = display.generation();
+    told_offer_ = offer;
 }
 
 double WebBackend::monotonic() { return virtual_clock_ ? now_ : zorvo_web_now_ms() / 1000.0; }
