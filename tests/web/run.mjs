@@ -717,6 +717,7 @@ test('screen reader: the live region says what changed, the whole screen is text
   const fifty = replayScreen('key x\nkey x\nkey q');
   const afterFifty = await liveText(page);
   for (const row of [38, 40]) {
+    if (heard(fifty[row]) === heard(first[row])) continue;  // a row the 50:50 left as it was is not said again
     const before = first[row].split(/\s{3,}/).map(heard).filter(Boolean);
     const now = fifty[row].split(/\s{3,}/).map(heard).filter(Boolean);
     for (const part of now) check(afterFifty.includes(part), `after q the live region lacks "${part}"`);
