@@ -59,19 +59,20 @@ std::vector<Row> readable_rows(const Display& display) {
             if (is_drawing(ch)) ch = U' ';
             text::append_utf8(line, ch);
         }
-        // Runs of blanks folded to two, and none at the ends.
+        // Words stay apart by one blank, texts that stand apart on the screen (two answers
+        // side by side) by three; none at the ends.
         std::string folded;
-        int blanks = 0;
-        for (char ch : line) {
+        std::size_t blanks = 0;
+        for (char ch : line + ' ') {
             if (ch == ' ') {
-                if (++blanks <= 2) folded += ch;
+                ++blanks;
                 continue;
             }
+            if (blanks > 0 && !folded.empty()) folded.append(blanks >= 3 ? 3 : 1, ' ');
             blanks = 0;
             folded += ch;
         }
-        const auto first = folded.find_first_not_of(' ');
-        row.text = first == std::string::npos ? std::string() : folded.substr(first, folded.find_last_not_of(' ') - first + 1);
+        row.text = std::move(folded);
         if (row.text.empty()) row.selected = false;
         out.push_back(std::move(row));
     }

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "backends/web/web_page.h"
 #include "screen/display.h"
 #include "screen/keys.h"
 #include "screen/palette.h"
-#include "text/cp866.h"
+#include "screen/reading.h"
 
 namespace screen::web {
 
@@ -24,18 +25,42 @@ int code_of_key_text(const std::string& key) {
     return -1;
 }
 
-std::string readable_text(const Display& display) {
-    std::string out;
-    out.reserve(rows * (columns * 3 + 1));
-    for (int r = 1; r <= rows; ++r) {
-        for (int c = 1; c <= columns; ++c) {
-            const Cell& cell = display.cell(r, c);
-            const bool shown = cell.used && cell.colour != 0;
-            text::append_utf8(out, shown ? text::cp866_to_unicode(cell.ch) : U' ');
+std::string json_string(std::string_view text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        const auto code = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (code < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
+            out += escaped;
+        } else {
+            out += ch;
         }
-        out += '\n';
     }
-    return out;
+    return out + "\"";
+}
+
+std::string reading_json(const std::vector<reading::Row>& rows, const std::vector<std::string>& said) {
+    auto strings = [](const std::vector<std::string>& lines) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "," : "") + json_string(lines[i]);
+        return out + "]";
+    };
+    std::vector<std::string> whole;
+    for (const reading::Row& row : rows)
+        if (!row.text.empty()) whole.push_back(reading::spoken(row));
+    std::string out = "{\"rows\":[";
+    bool first = true;
+    for (const reading::Row& row : rows) {
+        if (row.text.empty()) continue;
+        if (!first) out += ',';
+        first = false;
+        out += "{\"text\":" + json_string(row.text) + (row.selected ? ",\"selected\":true}" : ",\"selected\":false}");
+    }
+    return out + "],\"said\":" + strings(said) + ",\"whole\":" + strings(whole) + "}";
 }
 
 std::string offer_json(const Offer& offer) {
@@ -97,7 +122,11 @@ void WebBackend::waiting(const Display& display, const Offer& offer, bool after_
     // The page hears of each wait once it can read it: the same screen with the same offer
     // is told again only after a tick, which the page counts.
     if (told_ && display.generation() == told_generation_ && offer == told_offer_ && !after_tick) return;
-    zorvo_web_waiting(readable_text(display).c_str(), offer_json(offer).c_str(), after_tick ? 1 : 0);
+    // What is read is the shared reader's, as in the terminal's line mode: the rows with text
+    // for the text view, and the rows to say now.
+    const std::vector<std::string> said = reader_.settle(display, after_tick);
+    zorvo_web_waiting(reading_json(reading::readable_rows(display), said).c_str(), offer_json(offer).c_str(),
+                      after_tick ? 1 : 0);
     told_ = true;
     told_generation_ = display.generation();
     told_offer_ = offer;

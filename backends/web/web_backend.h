@@ -13,6 +13,7 @@
 
 #include "screen/backend.h"
 #include "screen/changed_rows.h"
+#include "screen/reading.h"
 
 namespace screen::web {
 
@@ -42,6 +43,7 @@ private:
     std::uint64_t told_generation_ = 0;
     Offer told_offer_;
     bool told_ = false;
+    reading::Reader reader_;  // what the page's screen reader was told
 };
 
 // The key text of an event code the page queues: 0..255 a character of code page 866,
@@ -53,7 +55,10 @@ int code_of_key_text(const std::string& key);
 // The screen's text as a reader sees it: 43 lines of 80 characters in UTF-8, each with a
 // line feed; a cell shows its character where something visible was printed there (not
 // in black), else a blank.
-std::string readable_text(const Display& display);
+// The page's reading of a wait as JSON: {"rows": [{"text", "selected"}...] (the rows with
+// text, for the text view), "said": [...] (what to say now), "whole": [...] (the whole
+// screen as said, for reading it on demand)}.
+std::string reading_json(const std::vector<reading::Row>& rows, const std::vector<std::string>& said);
 // `offer` as the page reads it: {"any":CODE or null,"question":BOOL,"places":[{"row","column",
 // "rows","columns","keys":[CODE...]}]}, with the keys as event codes.
 std::string offer_json(const Offer& offer);

@@ -51,8 +51,8 @@ mergeInto(LibraryManager.library, {
     var d = new Date();
     return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds() + d.getMilliseconds() / 1000;
   },
-  zorvo_web_waiting: function (text, offer, afterTick) {
-    Module['zorvo'].waiting(UTF8ToString(text), JSON.parse(UTF8ToString(offer)), afterTick !== 0);
+  zorvo_web_waiting: function (reading, offer, afterTick) {
+    Module['zorvo'].waiting(JSON.parse(UTF8ToString(reading)), JSON.parse(UTF8ToString(offer)), afterTick !== 0);
   },
   zorvo_web_ended: function (status) {
     Module['zorvo'].ended(status);

@@ -267,8 +267,8 @@
         if (!self.basesChanged()) { done(); return; }
         self.saveBases().then(function () { if (!self.stopped) done(); });
       },
-      waiting: function (text, offer, afterTick) {
-        if (!self.stopped) page.emit('waiting', { text: text, offer: offer, afterTick: afterTick });
+      waiting: function (reading, offer, afterTick) {
+        if (!self.stopped) page.emit('waiting', { reading: reading, offer: offer, afterTick: afterTick });
       },
       ended: function (status) { self.ended(status); },
     };

@@ -18,42 +18,11 @@
 
   // ---- The screen as text ----
 
-  // Box drawing, block elements and the menus' markers are left out of what is read.
-  var DRAWING = /[\u2500-\u259F]/g;
-  var MARKERS = /[\u25BA\u25C4]/g;
-
-  // The rows as read: {text, selected}, `selected` where the row carries a menu's marker.
-  function readableRows(text) {
-    var lines = text.split('\n');
-    var rows = [];
-    for (var i = 0; i < lines.length; ++i) {
-      var line = lines[i] || '';
-      var selected = MARKERS.test(line);
-      MARKERS.lastIndex = 0;
-      // Words stay apart by one blank; texts that stand apart on the screen (the answers
-      // side by side) by three.
-      var t = line.replace(DRAWING, ' ').replace(MARKERS, ' ').trim().replace(/ {3,}/g, '\t').replace(/ +/g, ' ')
-        .replace(/\t/g, '   ');
-      rows.push({ text: t, selected: selected && t !== '' });
-    }
-    return rows;
-  }
-
-  function spoken(row) { return row.selected ? 'Выбрано: ' + row.text : row.text; }
-
-  // A row the one-second tick changed only in a number (a countdown) is read at 30, 20, 10
-  // and 5 only; any other change it makes is read as it comes.
-  var COUNTDOWN_READ = [30, 20, 10, 5];
-  function countdownOnly(before, after) {
-    var numbers = /\d+/g;
-    if (before.replace(numbers, '#') !== after.replace(numbers, '#')) return null;
-    var a = before.match(numbers) || [], b = after.match(numbers) || [];
-    for (var i = 0; i < b.length; ++i) if (a[i] !== b[i]) return Number(b[i]);
-    return null;
-  }
+  // What is read comes from the program (the same reader as the terminal's line mode): at
+  // each wait the rows with text, {text, selected}, the rows to say now and the whole screen
+  // as said. Texts that stand apart on a row are three blanks apart.
 
   var said = $('said');
-  var lastRows = null;
   // Each text that stands apart on the screen is a paragraph of its own: a reader pauses.
   function announce(lines) {
     var texts = [];
@@ -66,25 +35,10 @@
     said.replaceChildren.apply(said, parts);
   }
 
-  function changedRows(rows, afterTick) {
-    var out = [];
-    rows.forEach(function (row, i) {
-      var before = lastRows ? lastRows[i] : { text: '', selected: false };
-      if (!row.text) return;
-      if (row.text === before.text && (!row.selected || before.selected)) return;
-      if (afterTick && before.text) {
-        var n = countdownOnly(before.text, row.text);
-        if (n !== null && COUNTDOWN_READ.indexOf(n) < 0) return;
-      }
-      out.push(spoken(row));
-    });
-    return out;
-  }
-
   // The whole screen, read on demand (F9, the button).
   function readScreen() {
     if (!wait) { announce(['Экран ещё не готов.']); return; }
-    var lines = readableRows(wait.text).filter(function (r) { return r.text; }).map(spoken);
+    var lines = wait.reading.whole;
     announce(['Экран:'].concat(lines));
   }
 
@@ -92,7 +46,7 @@
   // always, on the screen when the player turns it on.
   var textView = $('screen-text');
   function showText(rows) {
-    var lines = rows.filter(function (r) { return r.text; }).map(function (r) {
+    var lines = rows.map(function (r) {
       var div = document.createElement('div');
       div.textContent = r.selected ? '► ' + r.text + ' ◄' : r.text;
       if (r.selected) div.className = 'selected';
@@ -103,11 +57,8 @@
 
   page.on('waiting', function (w) {
     wait = w;
-    var rows = readableRows(w.text);
-    var changed = changedRows(rows, w.afterTick);
-    lastRows = rows;
-    showText(rows);
-    if (changed.length) announce(changed);
+    showText(w.reading.rows);
+    if (w.reading.said.length) announce(w.reading.said);
     keepAwake(w.offer.question);
   });
   page.on('ended', function () {

@@ -32,7 +32,7 @@ TEST(Reading, DrawingMarkersAndUnseenTextAreLeftOut) {
     print(d, 14, 25, u8"   Выход");
     print(d, 20, 1, u8"не видно", 0);
     print(d, 30, 5, u8"A:     Да                 B:   Нет");
-    EXPECT_EQ(Reader::whole(d), (Lines{"Меню", "Выбрано: Новая игра", "Выход", "A:  Да  B:  Нет"}));
+    EXPECT_EQ(Reader::whole(d), (Lines{"Меню", "Выбрано: Новая игра", "Выход", "A:   Да   B:   Нет"}));
 }
 
 TEST(Reading, OnlyWhatChangedIsSaidAgain) {
