@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "backends/web/web_page.h"
 #include "screen/display.h"
@@ -88,7 +89,9 @@ std::string offer_json(const Offer& offer) {
     return out;
 }
 
-WebBackend::WebBackend() { virtual_clock_ = zorvo_web_clock_start(&clock_start_) != 0; }
+WebBackend::WebBackend(std::function<void()> before_wait) : before_wait_(std::move(before_wait)) {
+    virtual_clock_ = zorvo_web_clock_start(&clock_start_) != 0;
+}
 
 void WebBackend::present(const Display& display) {
     if (shown_ && display.generation() == shown_generation_) return;
@@ -140,7 +143,7 @@ double WebBackend::clock_seconds() {
 }
 
 void WebBackend::sleep_until(double deadline) {
-    zorvo_web_save_bases();
+    if (before_wait_) before_wait_();
     if (virtual_clock_) {
         now_ = std::max(now_, deadline);
         return;
@@ -150,8 +153,7 @@ void WebBackend::sleep_until(double deadline) {
 }
 
 KeyPress WebBackend::get_key(double deadline) {
-    // What the program wrote reaches the page's storage before it waits again.
-    zorvo_web_save_bases();
+    if (before_wait_) before_wait_();
     while (true) {
         double seconds = 0;
         int position = -1;

@@ -8,6 +8,7 @@
 // and a look for a key with that time used up waits for the page's next event, as the
 // replay tool reads its next script line. Keys and waits are taken in the order queued.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@ namespace screen::web {
 
 class WebBackend : public Backend {
 public:
-    WebBackend();
+    // `before_wait` runs before every wait (a look for a key, a pause), while the program
+    // stands between its steps: the place for the program's own work to reach the page.
+    explicit WebBackend(std::function<void()> before_wait = {});
 
     void present(const Display& display) override;
     KeyPress get_key(double deadline) override;
@@ -31,6 +34,7 @@ public:
     bool makes_up_missed_ticks() const override { return !virtual_clock_; }
 
 private:
+    std::function<void()> before_wait_;
     bool virtual_clock_ = false;
     double clock_start_ = 0.0;   // virtual: seconds since midnight at the start
     double now_ = 0.0;           // virtual: seconds since the start
