@@ -112,16 +112,26 @@ void tolerate_vanished_windows() {
 
 }  // namespace
 
-std::unique_ptr<SdlBackend> SdlBackend::open(const WindowOptions& options, std::string& error) {
+std::string describe(const WindowError& error) {
+    switch (error.kind) {
+        case WindowError::Kind::NoDisplay: return "no graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        case WindowError::Kind::OffscreenOnly: return "no graphical display (SDL found only its off-screen driver)";
+        case WindowError::Kind::NoVideo: return "cannot open a graphical display: " + error.sdl_error;
+        case WindowError::Kind::NoWindow: return "cannot open a window: " + error.sdl_error;
+        case WindowError::Kind::NoDrawing: return "cannot draw in the window: " + error.sdl_error;
+    }
+    return "cannot open a window";
+}
+
+text::Result<std::unique_ptr<SdlBackend>, WindowError> SdlBackend::open(const WindowOptions& options) {
     // Without a graphical display SDL could still choose a display-less driver and open a
     // window nobody sees. Whoever names a driver explicitly gets it.
     const bool driver_chosen = env_set("SDL_VIDEODRIVER");
     if (!driver_chosen && !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) {
-        error = "no graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-        return nullptr;
+        return WindowError{WindowError::Kind::NoDisplay, {}};
     }
     std::unique_ptr<SdlBackend> backend(new SdlBackend(options));
-    if (!backend->create(error)) return nullptr;
+    if (auto error = backend->create()) return std::move(*error);
     return backend;
 }
 
@@ -136,7 +146,7 @@ SdlBackend::~SdlBackend() {
     SDL_Quit();
 }
 
-bool SdlBackend::create(std::string& error) {
+std::optional<WindowError> SdlBackend::create() {
     // Ctrl+C and kill end the process as they end any other; SDL would turn them into a
     // window close, which ends the program with status 0.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -144,15 +154,11 @@ bool SdlBackend::create(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // A window on the desktop, not a game that owns the screen: leave the compositor on.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a graphical display: ") + SDL_GetError();
-        return false;
-    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return WindowError{WindowError::Kind::NoVideo, SDL_GetError()};
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!env_set("SDL_VIDEODRIVER") && driver &&
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        error = "no graphical display (SDL found only its off-screen driver)";
-        return false;
+        return WindowError{WindowError::Kind::OffscreenOnly, {}};
     }
     tolerate_vanished_windows();
 
@@ -163,10 +169,7 @@ bool SdlBackend::create(std::string& error) {
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
                                size.h, flags);
-    if (!window_) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        return false;
-    }
+    if (!window_) return WindowError{WindowError::Kind::NoWindow, SDL_GetError()};
     const Size shape = picture_shape(options_.aspect);
     SDL_SetWindowMinimumSize(window_, shape.w / 2, shape.h / 2);
     set_window_icon(window_);
@@ -180,8 +183,7 @@ bool SdlBackend::create(std::string& error) {
     const bool software = chosen && *chosen ? strcasecmp(chosen, "software") == 0
                                             : static_cast<long>(usable.w) * usable.h <= 2560L * 1600L;
     if (!(software && use_surface()) && !use_renderer() && !use_surface()) {
-        error = std::string("cannot draw in the window: ") + SDL_GetError();
-        return false;
+        return WindowError{WindowError::Kind::NoDrawing, SDL_GetError()};
     }
     if (trace_frames_) {
         SDL_RendererInfo info{};
@@ -191,7 +193,7 @@ bool SdlBackend::create(std::string& error) {
                      how, size.w, size.h);
     }
     SDL_StartTextInput();
-    return true;
+    return std::nullopt;
 }
 
 bool SdlBackend::use_surface() {
