@@ -137,7 +137,7 @@ std::string check_whole_game() {
         },
         whole_game_script);
     if (result.still_waiting) return "the game still waited for a key when the script ran out";
-    if (!result.error.empty()) return "script: " + result.error;
+    if (result.fault) return "script: " + screen::replay::describe(*result.fault);
     if (result.status != 0) return "the game ended with status " + std::to_string(result.status);
     if (!fifty || !phone || !audience) return "not every lifeline ran";
     if (seconds < 31) return "the phone came back after " + std::to_string(seconds) + " s, not at its time-out";

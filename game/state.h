@@ -29,6 +29,13 @@ enum class Screen {
     Exit,            // the program ends with GameState::exit_status
 };
 
+// How the game in progress ends, as question_wait found it; finish_game pays out by it.
+enum class Ending {
+    WrongAnswer,  // a letter that is not the correct one
+    MoneyTaken,   // m
+    Esc,          // Esc: the Esc menu, over the board
+};
+
 struct GameState {
     // The loaded questions of rounds 1 to 3 (index 0 = round 1) and their counts.
     std::array<std::vector<bases::Record>, 3> questions;
@@ -38,7 +45,7 @@ struct GameState {
     long winnings = 0;      // roubles: the prize of `level` while playing, the amount paid at the end
     int question_index = 0; // 1-based index of the current question in its round
     std::string correct_letter;
-    std::string pressed_key;
+    Ending ending = Ending::WrongAnswer;
     std::vector<int> drawn_indices;  // indices drawn in the current round
     // The lifelines used in this game; while unlimited_lifelines holds (the hidden key of
     // the welcome screen) none of them is marked used.

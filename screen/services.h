@@ -78,8 +78,11 @@ private:
 // A program's whole run over the services: returns its exit status.
 using Program = std::function<int(Services&)>;
 
-// Runs `program` on `backend` and returns its exit status, including the status of a
-// ProgramEnd thrown by the back end. Other exceptions go on to the caller.
+// Runs `program` over `services` and returns its exit status, including the status of a
+// ProgramEnd thrown by the back end: the one place that ends a program that way. Other
+// exceptions go on to the caller.
+int run(Services& services, const Program& program);
+// The same on fresh services over `backend`.
 int run_on(Backend& backend, const Program& program);
 
 }  // namespace screen

@@ -100,7 +100,7 @@ void expect_summary(const Grid& g, const std::array<int, 3>& counts) {
 
 // Checks a run against what it had to end in.
 void expect_outcome(const screen::replay::RunResult& run, const Outcome& o) {
-    ASSERT_TRUE(run.error.empty()) << run.error;
+    ASSERT_FALSE(run.fault) << screen::replay::describe(*run.fault);
     EXPECT_FALSE(run.still_waiting) << "the game waited for a key the script does not give";
     const std::vector<Grid> shown = grids_of(run.output);
     ASSERT_EQ(shown.size(), 2u);

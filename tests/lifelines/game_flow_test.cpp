@@ -74,7 +74,7 @@ TEST(GameFlow, LifelineScripts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Played p = play(script_file(c.name));
-        ASSERT_TRUE(p.result.error.empty()) << p.result.error;
+        ASSERT_FALSE(p.result.fault) << screen::replay::describe(*p.result.fault);
         EXPECT_TRUE(p.result.still_waiting);
         std::string all;
         for (const Grid& g : p.grids) all += g.utf8();
