@@ -27,7 +27,7 @@ constexpr std::array<std::u8string_view, 5> change_titles{
 void draw_frame_and_labels(Services& s) {
     board::draw_answer_frame(s);
     board::print_answer_labels(s);
-    s.set_colour(9);
+    s.set_colour(screen_colour);
 }
 
 // The box naming the browsed question, at rows 9 to 11.
@@ -48,7 +48,7 @@ void show_question(Services& s, EditorState& e) {
     // With no round-1 question the texts stay empty.
     if (e.browsed_question <= e.loaded_count(1)) {
         const bases::Record& record = e.loaded[0][static_cast<std::size_t>(e.browsed_question - 1)];
-        s.set_colour(15);
+        s.set_colour(question_colour);
         s.locate(board::question_row, board::question_column);
         e.browsed_cells.record(0, s.print_text(record.question()));
         for (int answer = 1; answer <= 4; ++answer) {
@@ -57,7 +57,7 @@ void show_question(Services& s, EditorState& e) {
             e.browsed_cells.record(answer, s.print_text(record.answer(answer)));
         }
     }
-    s.set_colour(9);
+    s.set_colour(screen_colour);
 }
 
 void back_step(Services& s, EditorState& e) {

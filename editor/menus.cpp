@@ -62,14 +62,14 @@ Screen main_menu(Services& s, EditorState& e) {
     print_at(s, 21, 25, u8" ╠══════════════════════════╣");
     print_at(s, 22, 25, u8" ║+         Выход           ║");
     print_at(s, 23, 25, u8" ╚══════════════════════════╝");
-    s.set_colour(13);
+    s.set_colour(notice_colour);
     print_at(s, 25, 10, box_row(u8"╔", u8"═", u8"╗", 61));
     print_at(s, 26, 10, box_row(u8"║", u8" ", u8"║", 61));
     print_at(s, 27, 10, u8"║     К сожалению, мне не удалось дописать эту прогу...       ║");
     print_at(s, 28, 10, box_row(u8"║", u8" ", u8"║", 61));
     print_at(s, 29, 10, u8"║      Используйте только функции, помеченные знаком +!       ║");
     print_at(s, 30, 10, box_row(u8"╚", u8"═", u8"╝", 61));
-    s.set_colour(9);
+    s.set_colour(screen_colour);
     // Coming back, `selection` is what the previous screen left: the Up step shows the item
     // above it (or the first).
     main_menu_up_step(s, e);
@@ -160,9 +160,9 @@ Screen editor_menu(Services& s, EditorState& e) {
     print_at(s, 19, 25, u8" ╚══════════════════════════╝");
     if (!e.menu_note.empty()) {
         std::fprintf(stderr, "basedit: %s\n", ::text::cp866_to_utf8(e.menu_note, ::text::Controls::AsGlyphs).c_str());
-        s.set_colour(14);
+        s.set_colour(note_colour);
         print_at(s, 22, 3, e.menu_note);
-        s.set_colour(9);
+        s.set_colour(screen_colour);
         e.menu_note.clear();
     }
     editor_menu_step(s, e, -1);
@@ -190,10 +190,10 @@ Screen show_failure(Services& s, EditorState& e) {
     std::fprintf(stderr, "\n");
 
     for (int row = note_row - 1; row <= note_row + 1; ++row) print_at(s, row, 3, text::blanks(76));
-    s.set_colour(12);
+    s.set_colour(failure_colour);
     print_at(s, note_row - 1, 3, message);
     print_at(s, note_row, 3, e.failure_note);
-    s.set_colour(9);
+    s.set_colour(screen_colour);
     print_at(s, note_row + 1, 3, u8"Нажмите любую клавишу");
     key_wait(s, screen::any_key_offer());
     e.exit_status = 1;

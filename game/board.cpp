@@ -15,8 +15,7 @@ namespace {
 using text::blanks;
 using text::cp;
 
-constexpr int answer_blank_colour = 9;  // the answers' blanks are light blue, as the frame
-constexpr int text_colour = 15;
+constexpr screen::Colour answer_blank_colour = screen::Colour::LightBlue;  // as the frame
 
 }  // namespace
 

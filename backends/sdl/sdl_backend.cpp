@@ -59,13 +59,13 @@ void set_window_icon(SDL_Window* window) {
     const int stride = icon->pitch / 4;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            Uint32 colour = 0xFF000000u | palette[1];
+            Uint32 colour = 0xFF000000u | rgb_of(Colour::Blue);
             const bool corner = (x < 2 || x >= size - 2) && (y < 2 || y >= size - 2);
-            if (x == 1 || y == 1 || x == size - 2 || y == size - 2) colour = 0xFF000000u | palette[11];
+            if (x == 1 || y == 1 || x == size - 2 || y == size - 2) colour = 0xFF000000u | rgb_of(Colour::LightCyan);
             if (corner) colour = 0;  // rounded off, transparent
             const int gx = (x - 4) / 3, gy = (y - 4) / 3;
             if (x >= 4 && y >= 4 && gx < 8 && gy < 8 && icon_mark[static_cast<std::size_t>(gy)][gx] == 'X')
-                colour = 0xFF000000u | palette[14];
+                colour = 0xFF000000u | rgb_of(Colour::Yellow);
             pixels[y * stride + x] = colour;
         }
     }
