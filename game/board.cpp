@@ -49,8 +49,6 @@ Screen next_question(Services& s, GameState& g) {
     s.print_text(cp(u8" Выбор варианта - A, B, C, D. Деньги - m, 50/50 - q, звонок - w, зал - e"));
     print_money_line(s, g.winnings, 9);
 
-    g.is_millionaire = false;
-
     const bases::Record& record = g.current_question();
     g.question_cells.clear();
     s.locate(board::question_row, board::question_column);

@@ -42,14 +42,6 @@ int run_menu(Services& s, const std::vector<const char8_t*>& box, int lines) {
 // Removes the Esc menu: 47 blanks at column 20 of rows 10 to 23.
 void remove_menu_area(Services& s) { text::blank_rows(s, 10, 23, 20, 47); }
 
-void reset_for_new_game(GameState& g) {
-    g.phone_seconds = 30;
-    g.level = 0;
-    g.fifty_used = false;
-    g.phone_used = false;
-    g.audience_used = false;
-}
-
 }  // namespace
 
 Screen post_game_menu(Services& s, GameState& g) {
@@ -66,7 +58,7 @@ Screen post_game_menu(Services& s, GameState& g) {
                                 },
                                 2);
     if (choice == 1) {
-        reset_for_new_game(g);
+        g.start_new_game();
         return Screen::DrawBoard;
     }
     if (g.is_millionaire) g.winnings = 1000000;
@@ -95,7 +87,7 @@ Screen esc_menu(Services& s, GameState& g) {
         return Screen::QuestionWait;
     }
     if (choice == 2) {
-        reset_for_new_game(g);
+        g.start_new_game();
         remove_menu_area(s);
         return Screen::DrawBoard;
     }

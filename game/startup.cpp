@@ -73,9 +73,7 @@ void print_error_screen(Services& s, bool missing) {
 
 Screen start_up(Services& s, GameState& g) {
     s.run_program("zstart.exe");
-    g.level = 0;
-    g.phone_seconds = 30;
-    g.unlimited_lifelines = false;
+    g.start_new_game();
 
     s.set_colour(loading_colour);
     s.clear_screen();

@@ -62,6 +62,18 @@ struct GameState {
     // them, so that clear_question_area and the 50:50 can blank them all, however long.
     board::QuestionCells question_cells;
 
+    // Sets up a new game: level 0, every lifeline unused, the phone's 30 seconds, no
+    // million. The loaded questions and the welcome screen's hidden key stay, as do the
+    // values each question sets before it is asked (the prize, the draw, the correct letter).
+    void start_new_game() {
+        level = 0;
+        fifty_used = false;
+        phone_used = false;
+        audience_used = false;
+        phone_seconds = 30;
+        is_millionaire = false;
+    }
+
     // Round of the question asked at `level` (1 to 3).
     int round() const { return rules::round_of_level(level); }
     // The record of the current question (round by `level`, record by `question_index`).

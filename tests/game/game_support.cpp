@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "bases/bases.h"
 #include "screen/display.h"
 
 namespace game_testing {
@@ -23,7 +24,7 @@ GameRun run(const std::string& script, double clock, const std::function<int(scr
 
 void write_bases(int count, const std::string& letter) {
     for (int round = 1; round <= 3; ++round)
-        testing_support::write_base("base" + std::to_string(round) + ".qzb",
+        testing_support::write_base(bases::base_path(round),
                                     testing_support::numbered_records(count, letter, testing_support::round_prefix(round)));
 }
 

@@ -5,6 +5,7 @@
 // cells of them are named below.
 #include <gtest/gtest.h>
 
+#include "bases/bases.h"
 #include "fixture.h"
 #include "game/game.h"
 #include "support.h"
@@ -21,7 +22,7 @@ struct Played {
 void write_bases() {
     const char* const prefixes[3] = {"Первый", "Второй", "Третий"};
     for (int round = 1; round <= 3; ++round)
-        testing_support::write_base("base" + std::to_string(round) + ".qzb",
+        testing_support::write_base(bases::base_path(round),
                                     testing_support::numbered_records(10, "b", prefixes[round - 1]));
 }
 
