@@ -81,19 +81,11 @@ Screen change_question_start(Services& s, EditorState& e) {
 Screen round_choice(Services& s, EditorState& e) {
     e.reload_for_change = false;
     s.clear_screen();
-    print_at(s, 3, 17, box_row(u8"╔", u8"═", u8"╗", 46));
-    print_at(s, 4, 17, box_row(u8"║", u8" ", u8"║", 46));
-    print_at(s, 5, 17, u8"║       Изменение существующих вопросов        ║");
-    print_at(s, 6, 17, box_row(u8"║", u8" ", u8"║", 46));
-    print_at(s, 7, 17, box_row(u8"╚", u8"═", u8"╝", 46));
+    title_box(s, u8"║       Изменение существующих вопросов        ║");
     print_at(s, 9, 17, box_row(u8"╔", u8"═", u8"╗", 46));
     print_at(s, 10, 17, u8"║       Нажмите esc для возврата в меню        ║");
     print_at(s, 11, 17, box_row(u8"╚", u8"═", u8"╝", 46));
-    print_at(s, 13, 17, box_row(u8"╔", u8"═", u8"╗", 46));
-    print_at(s, 14, 17, box_row(u8"║", u8" ", u8"║", 46));
-    print_at(s, 15, 17, u8"║          Выберите степень сложности          ║");
-    print_at(s, 16, 17, box_row(u8"║", u8" ", u8"║", 46));
-    print_at(s, 17, 17, box_row(u8"╚", u8"═", u8"╝", 46));
+    title_box(s, 13, u8"║          Выберите степень сложности          ║");
     open_strip(s, e, round_strip, 1);
     // `selection` keeps the chosen round for the browser's set-up.
     return run_strip(s, e, round_strip) ? Screen::BrowserSetUp : Screen::EditorMenu;
@@ -109,11 +101,7 @@ Screen browser_set_up(Services& s, EditorState& e) {
 }
 
 Screen question_browser(Services& s, EditorState& e) {
-    print_at(s, 3, 17, box_row(u8"╔", u8"═", u8"╗", 46));
-    print_at(s, 4, 17, box_row(u8"║", u8" ", u8"║", 46));
-    print_at(s, 5, 17, u8"║     Выберите вопрос для редактирования!      ║");
-    print_at(s, 6, 17, box_row(u8"║", u8" ", u8"║", 46));
-    print_at(s, 7, 17, box_row(u8"╚", u8"═", u8"╝", 46));
+    title_box(s, u8"║     Выберите вопрос для редактирования!      ║");
     back_step(s, e);
     while (true) {
         const std::string key = key_wait(s);

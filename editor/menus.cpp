@@ -6,48 +6,30 @@
 #include "editor/screens.h"
 #include "editor/text.h"
 #include "editor/widgets.h"
-#include "screen/keys.h"
 #include "screen/menu.h"
 #include "text/cp866.h"
 
 namespace editor {
 
-namespace keys = screen::keys;
 using text::box_row;
 using text::print_at;
 
 namespace {
 
-void main_menu_up_step(Services& s, EditorState& e) {
-    marker_step(s, e.selection, 1, 5, -1);
-    screen::menu::show_counter(s, e.selection);
-}
-void main_menu_down_step(Services& s, EditorState& e) {
-    marker_step(s, e.selection, 1, 5, +1);
-    screen::menu::show_counter(s, e.selection);
-}
-
-void summary_step(Services& s, EditorState& e, int delta) {
-    marker_step(s, e.selection, 4, 5, delta);
+constexpr screen::menu::Selection main_menu_lines{1, 5, 1, 5};
+constexpr screen::menu::Selection editor_menu_lines{1, 3, 1, 3};
+// "Далее" and "Назад" are lines 4 and 5, with their own counter.
+constexpr screen::menu::Selection summary_lines{4, 5, 4, 5, [](Services& s, int selection) {
     s.locate(24, 26);
     s.print_text(text::cp(u8"Выбран пункт: "), false);
-    s.print_number(e.selection - 3);
-}
-
-void editor_menu_step(Services& s, EditorState& e, int delta) {
-    marker_step(s, e.selection, 1, 3, delta);
-    screen::menu::show_counter(s, e.selection);
-}
+    s.print_number(selection - 3);
+}};
 
 }  // namespace
 
 Screen main_menu(Services& s, EditorState& e) {
     s.clear_screen();
-    print_at(s, 3, 17, box_row(u8"╔", u8"═", u8"╗", 46));
-    print_at(s, 4, 17, box_row(u8"║", u8" ", u8"║", 46));
-    print_at(s, 5, 17, u8"║  Обновление баз brevintor zorvo! Версия 1.0  ║");
-    print_at(s, 6, 17, box_row(u8"║", u8" ", u8"║", 46));
-    print_at(s, 7, 17, box_row(u8"╚", u8"═", u8"╝", 46));
+    title_box(s, u8"║  Обновление баз brevintor zorvo! Версия 1.0  ║");
     print_at(s, 10, 25, u8"           ┌──────┐    ┌───┐ ");
     print_at(s, 11, 25, u8" ╔═════════╡ MENU ╞════╡   ╞╗");
     print_at(s, 12, 25, u8" ║         └──────┘    └───┘║");
@@ -72,18 +54,9 @@ Screen main_menu(Services& s, EditorState& e) {
     s.set_colour(screen_colour);
     // Coming back, `selection` is what the previous screen left: the Up step shows the item
     // above it (or the first).
-    main_menu_up_step(s, e);
-    while (true) {
-        const std::string key = key_wait(s, screen::menu::offer(1, 5, e.selection));
-        if (key == keys::down) {
-            main_menu_down_step(s, e);
-        } else if (key == keys::enter) {
-            // Only the first item does anything; the other four, with or without "+", end the program.
-            return e.selection == 1 ? Screen::LoadingScreen : Screen::Exit;
-        } else if (key == keys::up) {
-            main_menu_up_step(s, e);
-        }
-    }
+    e.selection = screen::menu::run_selection(s, main_menu_lines, e.selection);
+    // Only the first item does anything; the other four, with or without "+", end the program.
+    return e.selection == 1 ? Screen::LoadingScreen : Screen::Exit;
 }
 
 Screen loading_screen(Services& s, EditorState&) {
@@ -127,27 +100,14 @@ Screen summary_menu(Services& s, EditorState& e) {
     print_at(s, 21, 25, u8" ╠══════════════════════════╣");
     print_at(s, 22, 25, u8" ║+         Назад           ║");
     print_at(s, 23, 25, u8" ╚══════════════════════════╝");
-    summary_step(s, e, -1);
-    while (true) {
-        const std::string key = key_wait(s, screen::menu::offer(4, 5, e.selection));
-        if (key == keys::down) {
-            summary_step(s, e, +1);
-        } else if (key == keys::enter) {
-            return e.selection == 5 ? Screen::MainMenu : Screen::EditorMenu;
-        } else if (key == keys::up) {
-            summary_step(s, e, -1);
-        }
-    }
+    e.selection = screen::menu::run_selection(s, summary_lines, e.selection);
+    return e.selection == 5 ? Screen::MainMenu : Screen::EditorMenu;
 }
 
 Screen editor_menu(Services& s, EditorState& e) {
     s.clear_screen();
     e.selection = 1;
-    print_at(s, 3, 17, box_row(u8"╔", u8"═", u8"╗", 46));
-    print_at(s, 4, 17, box_row(u8"║", u8" ", u8"║", 46));
-    print_at(s, 5, 17, u8"║                 Редактор баз                 ║");
-    print_at(s, 6, 17, box_row(u8"║", u8" ", u8"║", 46));
-    print_at(s, 7, 17, box_row(u8"╚", u8"═", u8"╝", 46));
+    title_box(s, u8"║                 Редактор баз                 ║");
     print_at(s, 10, 25, u8"          ┌───────┐    ┌───┐  ");
     print_at(s, 11, 25, u8" ╔════════╡ MENU2 ╞════╡   ╞╗");
     print_at(s, 12, 25, u8" ║        └───────┘    └───┘║");
@@ -165,19 +125,10 @@ Screen editor_menu(Services& s, EditorState& e) {
         s.set_colour(screen_colour);
         e.menu_note.clear();
     }
-    editor_menu_step(s, e, -1);
-    while (true) {
-        const std::string key = key_wait(s, screen::menu::offer(1, 3, e.selection));
-        if (key == keys::down) {
-            editor_menu_step(s, e, +1);
-        } else if (key == keys::enter) {
-            if (e.selection == 1) return Screen::AddQuestion;
-            if (e.selection == 2) return Screen::ChangeQuestionStart;
-            return Screen::MainMenu;
-        } else if (key == keys::up) {
-            editor_menu_step(s, e, -1);
-        }
-    }
+    e.selection = screen::menu::run_selection(s, editor_menu_lines, e.selection);
+    if (e.selection == 1) return Screen::AddQuestion;
+    if (e.selection == 2) return Screen::ChangeQuestionStart;
+    return Screen::MainMenu;
 }
 
 Screen show_failure(Services& s, EditorState& e) {

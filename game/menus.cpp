@@ -4,7 +4,6 @@
 
 #include "game/screens.h"
 #include "game/text.h"
-#include "screen/keys.h"
 #include "screen/menu.h"
 
 namespace game {
@@ -12,31 +11,14 @@ namespace {
 
 using text::cp;
 
-// Shows the box and runs the selection; returns the chosen line (1..size of `lines`).
+// Shows the box and runs the selection; returns the chosen line (1..`lines`).
 int run_menu(Services& s, const std::vector<const char8_t*>& box, int lines) {
     for (std::size_t i = 0; i < box.size(); ++i) {
         s.locate(10 + static_cast<int>(i), screen::menu::list_column);
         s.print_text(cp(box[i]));
     }
-    int menu_choice = 1;
-    while (true) {
-        // Both menus erase the markers of lines 1 to 3 (rows 14, 16 and 18).
-        for (int line = 1; line <= 3; ++line) screen::menu::erase_markers(s, line);
-        screen::menu::show_markers(s, menu_choice);
-        screen::menu::show_counter(s, menu_choice);
-        while (true) {
-            const std::string key = s.wait_key(screen::menu::offer(1, lines, menu_choice));
-            if (key == screen::keys::down) {
-                if (menu_choice < lines) ++menu_choice;
-                break;
-            }
-            if (key == screen::keys::up) {
-                if (menu_choice > 1) --menu_choice;
-                break;
-            }
-            if (key == screen::keys::enter) return menu_choice;
-        }
-    }
+    // Both menus blank the markers of lines 1 to 3 (rows 14, 16 and 18).
+    return screen::menu::run_selection(s, {1, lines, 1, 3}, 1);
 }
 
 // Removes the Esc menu: 47 blanks at column 20 of rows 10 to 23.
