@@ -30,12 +30,11 @@ void write_bases(int count, const std::string& letter) {
 
 GameRun play(const std::string& script, double clock, const Observer& observe, game::Screen stop_at) {
     return run(script, clock, [&](screen::Services& s, game::GameState& g) {
-        game::Screen next = game::start_up(s, g);
-        while (next != game::Screen::Exit && next != stop_at) {
-            if (observe) observe(next, g);
-            next = game::run_screen(next, s, g);
-        }
-        return g.exit_status;
+        return game::run_watched(s, g, [&](game::Screen next, game::GameState& state) {
+            if (next == stop_at) return false;
+            if (observe) observe(next, state);
+            return true;
+        });
     });
 }
 
