@@ -174,11 +174,15 @@ std::optional<WindowError> SdlBackend::create() {
     SDL_SetWindowMinimumSize(window_, shape.w / 2, shape.h / 2);
     set_window_icon(window_);
 
-    // Drawing into the window's own surface starts about a tenth of a second sooner than a
-    // GPU context, takes no memory beyond the surface, and at up to 2560x1600 draws a
-    // changed frame in a few milliseconds, which nobody can tell apart. Larger desktops get
-    // the GPU. Whoever names a renderer in SDL_RENDER_DRIVER gets that one; naming
-    // "software" is this same path.
+    // Two ways to draw, each needed. The window's own surface is the default: in `make
+    // bench` (docs/benchmarks.md) a window on it shows its first frame after 41 ms of
+    // processor time and 16 MiB, against 195 ms and 115 MiB through OpenGL, and shows a
+    // key's change in 0.8 ms against 5.5 ms. A renderer (a GPU texture) is there for the
+    // platforms whose window surface is not 32-bit RGB, for whoever names a renderer in
+    // SDL_RENDER_DRIVER ("software" names the surface), and for desktops larger than
+    // 2560x1600, where scaling a whole frame on the processor takes several milliseconds
+    // (that limit is the window developers' own measurement; `make bench` runs at
+    // 1920x1080 only).
     const char* chosen = std::getenv("SDL_RENDER_DRIVER");
     const bool software = chosen && *chosen ? strcasecmp(chosen, "software") == 0
                                             : static_cast<long>(usable.w) * usable.h <= 2560L * 1600L;
@@ -402,36 +406,34 @@ void SdlBackend::render() {
     const char* what = "shown again";
     if (display_ && place_.w > 0 && place_.h > 0) {
         const std::uint8_t* frame = display_->frame();
-        const std::size_t frame_bytes = static_cast<std::size_t>(width) * height;
-        if (drawn_.empty()) {
-            if (draw_rows(0, place_.h)) drawn_.assign(frame, frame + frame_bytes);
-            changed.assign(1, {0, 0, output.w, output.h});
-            what = "drawn";
-        } else {
-            // Only the picture rows of source rows that changed are drawn again.
-            std::vector<bool> rows_changed(static_cast<std::size_t>(height), false);
-            bool any = false;
-            for (int y = 0; y < height; ++y) {
-                const std::size_t at = static_cast<std::size_t>(y) * width;
-                if (std::memcmp(frame + at, drawn_.data() + at, width) != 0) {
-                    rows_changed[static_cast<std::size_t>(y)] = true;
-                    std::memcpy(drawn_.data() + at, frame + at, width);
-                    any = true;
-                }
+        // Only the picture rows of source rows that changed are drawn again (a marker's
+        // row costs 0.07 of a whole frame in `make bench`); where the picture shows nothing
+        // yet (a new size, a new texture, a failed draw) every row counts as changed.
+        const bool whole = drawn_.empty();
+        if (whole) drawn_.assign(static_cast<std::size_t>(width) * height, 0);
+        std::vector<bool> rows_changed(static_cast<std::size_t>(height), false);
+        bool any = false;
+        for (int y = 0; y < height; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * width;
+            if (whole || std::memcmp(frame + at, drawn_.data() + at, width) != 0) {
+                rows_changed[static_cast<std::size_t>(y)] = true;
+                std::memcpy(drawn_.data() + at, frame + at, width);
+                any = true;
             }
-            for (int y = 0; any && y < place_.h;) {
-                if (!scaler_.row_shows(y, rows_changed)) {
-                    ++y;
-                    continue;
-                }
-                int end = y + 1;
-                while (end < place_.h && scaler_.row_shows(end, rows_changed)) ++end;
-                if (!draw_rows(y, end)) drawn_.clear();
-                changed.push_back({place_.x, place_.y + y, place_.w, end - y});
-                y = end;
-            }
-            if (any) what = "drawn";
         }
+        for (int y = 0; any && y < place_.h;) {
+            if (!scaler_.row_shows(y, rows_changed)) {
+                ++y;
+                continue;
+            }
+            int end = y + 1;
+            while (end < place_.h && scaler_.row_shows(end, rows_changed)) ++end;
+            if (!draw_rows(y, end)) drawn_.clear();  // drawn whole at the next look
+            changed.push_back({place_.x, place_.y + y, place_.w, end - y});
+            y = end;
+        }
+        if (whole) changed.assign(1, {0, 0, output.w, output.h});
+        if (any) what = "drawn";
         shown_generation_ = display_->generation();
     }
     // Uncovered, the window gets all of its picture again, as it lost what it showed.
