@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
 #include <vector>
+
+#include "text/result.h"
 
 namespace bases {
 
@@ -57,26 +57,10 @@ struct Error {
 // "Out of memory", or a short one for the others.
 std::string message(const Error& error);
 
+// What the library's fallible functions return: a value, or an Error.
 template <class T>
-class Result {
-public:
-    Result(T value) : v_(std::move(value)) {}
-    Result(Error error) : v_(std::move(error)) {}
-    bool ok() const { return v_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    T& value() { return std::get<0>(v_); }
-    const T& value() const { return std::get<0>(v_); }
-    T& operator*() { return value(); }
-    const T& operator*() const { return value(); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-    const Error& error() const { return std::get<1>(v_); }
-
-private:
-    std::variant<T, Error> v_;
-};
-
-struct Nothing {};
+using Result = text::Result<T, Error>;
+using text::Nothing;
 using Status = Result<Nothing>;
 inline Status success() { return Nothing{}; }
 

@@ -90,22 +90,22 @@ void bench_scale(benchmark::State& state, screen::sdl::Scaling scaling, bool one
 // A whole frame in a real window: a changed display presented, that is converted,
 // uploaded, scaled and shown. Needs a graphical display (run.sh starts Xvfb).
 void sdl_present(benchmark::State& state, screen::sdl::Scaling scaling, bool one_row) {
-    std::string error;
     screen::sdl::WindowOptions options;
     options.name = "zorvo_bench";
     options.title = "zorvo_bench";
     options.scaling = scaling;
     // The X server is shared with whatever else runs on the machine; a refused connection
     // is tried again before the pass counts as failed.
-    auto window = screen::sdl::SdlBackend::open(options, error);
-    for (int attempt = 1; !window && attempt < 3; ++attempt) {
+    auto opened = screen::sdl::SdlBackend::open(options);
+    for (int attempt = 1; !opened && attempt < 3; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        window = screen::sdl::SdlBackend::open(options, error);
+        opened = screen::sdl::SdlBackend::open(options);
     }
-    if (!window) {
-        state.SkipWithError(error.c_str());
+    if (!opened) {
+        state.SkipWithError(screen::sdl::describe(opened.error()).c_str());
         return;
     }
+    const std::unique_ptr<screen::sdl::SdlBackend> window = std::move(*opened);
     // The renderer SDL chose for the window, for the label.
     SDL_Renderer* renderer = nullptr;
     for (Uint32 id = 1; id < 16 && !renderer; ++id)

@@ -110,7 +110,7 @@ private:
     fs::path previous_;
 };
 
-// Plays the script once the way game::run does, watching the screens, and tells what is
+// Plays the script once through game::run_watched, watching the screens, and tells what is
 // wrong with the run: empty when it won the million after all three lifelines, with the
 // phone's countdown run out.
 std::string check_whole_game() {
@@ -121,23 +121,25 @@ std::string check_whole_game() {
     const auto result = screen::replay::run_script(
         [&](screen::Services& s) {
             game::GameState g;
-            game::Screen next = game::start_up(s, g);
-            while (next != game::Screen::Exit) {
+            bool in_phone = false;
+            double phone_started = 0;
+            const int status = game::run_watched(s, g, [&](game::Screen next, game::GameState&) {
+                // The phone's time: from its screen's start to the start of the screen after it.
+                if (in_phone) seconds = s.clock_seconds() - phone_started;
+                in_phone = next == game::Screen::PhoneAFriend;
+                if (in_phone) phone_started = s.clock_seconds();
                 fifty |= next == game::Screen::FiftyFifty;
-                phone |= next == game::Screen::PhoneAFriend;
+                phone |= in_phone;
                 audience |= next == game::Screen::AskTheAudience;
                 millionaire |= next == game::Screen::Millionaire;
-                const game::Screen from = next;
-                const double before = s.clock_seconds();
-                next = game::run_screen(next, s, g);
-                if (from == game::Screen::PhoneAFriend) seconds = s.clock_seconds() - before;
-            }
+                return true;
+            });
             end = g;
-            return g.exit_status;
+            return status;
         },
         whole_game_script);
     if (result.still_waiting) return "the game still waited for a key when the script ran out";
-    if (!result.error.empty()) return "script: " + result.error;
+    if (result.fault) return "script: " + screen::replay::describe(*result.fault);
     if (result.status != 0) return "the game ended with status " + std::to_string(result.status);
     if (!fifty || !phone || !audience) return "not every lifeline ran";
     if (seconds < 31) return "the phone came back after " + std::to_string(seconds) + " s, not at its time-out";

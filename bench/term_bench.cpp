@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/replay/replay_backend.h"
+#include "backends/replay/harness.h"
 #include "backends/term/cell_art.h"
 #include "backends/term/painter.h"
 #include "bases/bases.h"
@@ -71,7 +71,7 @@ struct Painted {
 class PaintingBackend : public screen::Backend {
 public:
     // `whole`: every picture is drawn whole, as after a resize.
-    PaintingBackend(screen::replay::ReplayBackend& inner, bool whole) : inner_(inner), painter_(mode), whole_(whole) {}
+    PaintingBackend(screen::Backend& inner, bool whole) : inner_(inner), painter_(mode), whole_(whole) {}
     void present(const screen::Display& display) override {
         inner_.present(display);
         const term::Grid grid = term::compose(display, term::PixelStyle::Braille);
@@ -89,7 +89,7 @@ public:
     std::vector<Painted> pictures;
 
 private:
-    screen::replay::ReplayBackend& inner_;
+    screen::Backend& inner_;
     term::Painter painter_;
     bool whole_;
     std::optional<term::Grid> last_;
@@ -118,18 +118,12 @@ fs::path sample_dir() {
 std::vector<Painted> paint_run(const std::string& script, bool whole) {
     const fs::path previous = fs::current_path();
     fs::current_path(sample_dir());
-    std::istringstream in(script);
-    std::ostringstream out;
-    screen::replay::ReplayBackend replay(screen::replay::parse_script(in), out);
-    PaintingBackend backend(replay, whole);
-    try {
-        screen::Services services(backend);
-        game::run(services);
-    } catch (const screen::replay::ScriptExhausted&) {
-    } catch (const screen::ProgramEnd&) {
-    }
+    std::optional<PaintingBackend> painting;
+    screen::replay::RunOptions options;
+    options.over = [&](screen::Backend& replay) -> screen::Backend& { return painting.emplace(replay, whole); };
+    screen::replay::run_script(game::run, script, options);  // the pictures are what counts
     fs::current_path(previous);
-    return backend.pictures;
+    return painting ? std::move(painting->pictures) : std::vector<Painted>{};
 }
 
 // Counters: the bytes and the floors of the pictures the game presents for `script`, each

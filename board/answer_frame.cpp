@@ -10,8 +10,8 @@
 namespace board {
 namespace {
 
-constexpr int frame_colour = 9;
-constexpr int label_colour = 14;
+constexpr screen::Colour frame_colour = screen::Colour::LightBlue;
+constexpr screen::Colour label_colour = screen::Colour::Yellow;
 
 struct Line {
     int x1, y1, x2, y2;

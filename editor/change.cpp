@@ -27,7 +27,7 @@ constexpr std::array<std::u8string_view, 5> change_titles{
 void draw_frame_and_labels(Services& s) {
     board::draw_answer_frame(s);
     board::print_answer_labels(s);
-    s.set_colour(9);
+    s.set_colour(screen_colour);
 }
 
 // The box naming the browsed question, at rows 9 to 11.
@@ -48,7 +48,7 @@ void show_question(Services& s, EditorState& e) {
     // With no round-1 question the texts stay empty.
     if (e.browsed_question <= e.loaded_count(1)) {
         const bases::Record& record = e.loaded[0][static_cast<std::size_t>(e.browsed_question - 1)];
-        s.set_colour(15);
+        s.set_colour(question_colour);
         s.locate(board::question_row, board::question_column);
         e.browsed_cells.record(0, s.print_text(record.question()));
         for (int answer = 1; answer <= 4; ++answer) {
@@ -57,7 +57,7 @@ void show_question(Services& s, EditorState& e) {
             e.browsed_cells.record(answer, s.print_text(record.answer(answer)));
         }
     }
-    s.set_colour(9);
+    s.set_colour(screen_colour);
 }
 
 void back_step(Services& s, EditorState& e) {
@@ -81,19 +81,11 @@ Screen change_question_start(Services& s, EditorState& e) {
 Screen round_choice(Services& s, EditorState& e) {
     e.reload_for_change = false;
     s.clear_screen();
-    print_at(s, 3, 17, box_row(u8"╔", u8"═", u8"╗", 46));
-    print_at(s, 4, 17, box_row(u8"║", u8" ", u8"║", 46));
-    print_at(s, 5, 17, u8"║       Изменение существующих вопросов        ║");
-    print_at(s, 6, 17, box_row(u8"║", u8" ", u8"║", 46));
-    print_at(s, 7, 17, box_row(u8"╚", u8"═", u8"╝", 46));
+    title_box(s, u8"║       Изменение существующих вопросов        ║");
     print_at(s, 9, 17, box_row(u8"╔", u8"═", u8"╗", 46));
     print_at(s, 10, 17, u8"║       Нажмите esc для возврата в меню        ║");
     print_at(s, 11, 17, box_row(u8"╚", u8"═", u8"╝", 46));
-    print_at(s, 13, 17, box_row(u8"╔", u8"═", u8"╗", 46));
-    print_at(s, 14, 17, box_row(u8"║", u8" ", u8"║", 46));
-    print_at(s, 15, 17, u8"║          Выберите степень сложности          ║");
-    print_at(s, 16, 17, box_row(u8"║", u8" ", u8"║", 46));
-    print_at(s, 17, 17, box_row(u8"╚", u8"═", u8"╝", 46));
+    title_box(s, 13, u8"║          Выберите степень сложности          ║");
     open_strip(s, e, round_strip, 1);
     // `selection` keeps the chosen round for the browser's set-up.
     return run_strip(s, e, round_strip) ? Screen::BrowserSetUp : Screen::EditorMenu;
@@ -109,11 +101,7 @@ Screen browser_set_up(Services& s, EditorState& e) {
 }
 
 Screen question_browser(Services& s, EditorState& e) {
-    print_at(s, 3, 17, box_row(u8"╔", u8"═", u8"╗", 46));
-    print_at(s, 4, 17, box_row(u8"║", u8" ", u8"║", 46));
-    print_at(s, 5, 17, u8"║     Выберите вопрос для редактирования!      ║");
-    print_at(s, 6, 17, box_row(u8"║", u8" ", u8"║", 46));
-    print_at(s, 7, 17, box_row(u8"╚", u8"═", u8"╝", 46));
+    title_box(s, u8"║     Выберите вопрос для редактирования!      ║");
     back_step(s, e);
     while (true) {
         const std::string key = key_wait(s);

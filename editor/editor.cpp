@@ -1,6 +1,7 @@
 #include "editor/editor.h"
 
 #include "editor/screens.h"
+#include "editor/text.h"
 
 namespace editor {
 
@@ -25,7 +26,7 @@ Screen run_screen(Screen screen, Services& s, EditorState& e) {
 
 int run(screen::Services& s) {
     EditorState e;
-    s.set_colour(9);
+    s.set_colour(screen_colour);
     s.clear_screen();
     e.selection = 1;
     Screen next = Screen::MainMenu;

@@ -7,7 +7,6 @@
 #include "board/question_area.h"
 #include "editor/text.h"
 #include "screen/keys.h"
-#include "screen/menu.h"
 
 namespace editor {
 
@@ -21,20 +20,12 @@ std::string key_wait(Services& s, const screen::Offer& offer) {
     }
 }
 
-void marker_step(Services& s, int& selection, int first, int last, int delta) {
-    if (delta < 0 && selection == first) selection = first + 1;
-    if (delta > 0 && selection == last) selection = last - 1;
-    for (int item = first; item <= last; ++item) screen::menu::erase_markers(s, item);
-    selection += delta;
-    screen::menu::show_markers(s, selection);
-}
-
-void title_box(Services& s, std::u8string_view title) {
-    print_at(s, 3, 17, text::box_row(u8"╔", u8"═", u8"╗", 46));
-    print_at(s, 4, 17, text::box_row(u8"║", u8" ", u8"║", 46));
-    print_at(s, 5, 17, title);
-    print_at(s, 6, 17, text::box_row(u8"║", u8" ", u8"║", 46));
-    print_at(s, 7, 17, text::box_row(u8"╚", u8"═", u8"╝", 46));
+void title_box(Services& s, int top, std::u8string_view title) {
+    print_at(s, top, 17, text::box_row(u8"╔", u8"═", u8"╗", 46));
+    print_at(s, top + 1, 17, text::box_row(u8"║", u8" ", u8"║", 46));
+    print_at(s, top + 2, 17, title);
+    print_at(s, top + 3, 17, text::box_row(u8"║", u8" ", u8"║", 46));
+    print_at(s, top + 4, 17, text::box_row(u8"╚", u8"═", u8"╝", 46));
 }
 
 namespace {

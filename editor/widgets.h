@@ -18,13 +18,10 @@ using screen::Services;
 // tells what a touch stands for meanwhile.
 std::string key_wait(Services& s, const screen::Offer& offer = {});
 
-// One move of a menu's marker over the items first..last on rows 12 + 2 * item: a blank in
-// every marker cell (columns 25 and 54), `selection` one up (delta -1) or down (+1) but
-// never past either end, then ► and ◄ beside the selected item.
-void marker_step(Services& s, int& selection, int first, int last, int delta);
-
-// The title box at rows 3 to 7, column 17, with `title` (48 characters) on row 5.
-void title_box(Services& s, std::u8string_view title);
+// The title box at column 17 of rows `top` to `top` + 4 (3 to 7 unless told), with
+// `title` (48 characters, its side lines included) on its middle row.
+void title_box(Services& s, int top, std::u8string_view title);
+inline void title_box(Services& s, std::u8string_view title) { title_box(s, 3, title); }
 
 // A choice strip of three rows at column 25 whose cells are highlighted one at a time.
 struct ChoiceStrip {

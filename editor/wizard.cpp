@@ -24,7 +24,7 @@ constexpr std::array<std::u8string_view, 5> field_titles{
 Screen add_question_wizard(Services& s, EditorState& e) {
     board::draw_answer_frame(s);
     board::print_answer_labels(s);
-    s.set_colour(9);
+    s.set_colour(screen_colour);
 
     // Nothing of an earlier run is carried over: every run starts with empty fields.
     bases::Record record;

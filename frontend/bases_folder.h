@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
+
+#include "bases/bases.h"
+#include "text/result.h"
 
 namespace frontend {
 
@@ -19,11 +23,28 @@ struct BasesFolder {
 //   the per-user folder `user_folder`, made if missing, where a copy of each sample is put
 //   that is not there yet (bases already there, perhaps edited, are kept);
 // - else the current folder.
-// Fails with a message in `error` when the named folder is not a folder, or the per-user
-// folder or a copy cannot be made.
-std::optional<BasesFolder> choose_bases_folder(const std::optional<std::filesystem::path>& named,
-                                               const std::filesystem::path& samples,
-                                               const std::filesystem::path& user_folder, std::string& error);
+// Fails when the named folder is not a folder, or the per-user folder or a copy cannot be
+// made.
+struct BasesFolderError {
+    enum class Kind {
+        NoSuchFolder,  // --bases names nothing
+        NotAFolder,    // --bases names something else
+        CannotMake,    // the per-user folder `path` cannot be made
+        CannotCopy,    // the sample `path` cannot be copied into `folder`
+    };
+    Kind kind;
+    std::filesystem::path path;
+    std::filesystem::path folder;  // CannotCopy: where it was to go
+    std::error_code cause;         // CannotMake, and CannotCopy where the sample could not be read
+    std::optional<bases::Error> written;  // CannotCopy where the copy could not be written
+};
+
+// The error in words, for a message: "--bases DIR: no such folder".
+std::string describe(const BasesFolderError& error);
+
+text::Result<BasesFolder, BasesFolderError> choose_bases_folder(const std::optional<std::filesystem::path>& named,
+                                                                const std::filesystem::path& samples,
+                                                                const std::filesystem::path& user_folder);
 
 // The sample bases installed beside the program: <program's folder>/../share/zorvo/bases.
 std::filesystem::path installed_samples_folder();

@@ -125,13 +125,12 @@ int run_without_window(const ProgramInfo& info, const std::string& reason, const
 // Makes the folder of the question bases the current folder, and says so on standard
 // error when it is not the folder the program was started in. False after a message.
 bool enter_bases_folder(const ProgramInfo& info, const Options& options) {
-    std::string error;
-    const auto folder = choose_bases_folder(options.bases, installed_samples_folder(), user_bases_folder(), error);
+    const auto folder = choose_bases_folder(options.bases, installed_samples_folder(), user_bases_folder());
     const auto say = [&](const std::string& text) {
         std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(info.name.size()), info.name.data(), text.c_str());
     };
     if (!folder) {
-        say(error);
+        say(describe(folder.error()));
         return false;
     }
     if (folder->path.empty()) return true;
@@ -159,10 +158,9 @@ int run_interactive(const ProgramInfo& info, int argc, char** argv, const Progra
 
     if (options.lines) return term::run_in_terminal(info.name, info.title, program, term::Output::Lines);
     if (options.terminal) return term::run_in_terminal(info.name, info.title, program);
-    std::string error;
-    auto window = sdl::SdlBackend::open(options.window, error);
-    if (!window) return run_without_window(info, error, program);
-    return screen::run_on(*window, program);
+    auto window = sdl::SdlBackend::open(options.window);
+    if (!window) return run_without_window(info, sdl::describe(window.error()), program);
+    return screen::run_on(**window, program);
 }
 
 }  // namespace frontend

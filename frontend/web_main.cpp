@@ -27,6 +27,10 @@ int program(screen::Services& s) { return game::run(s); }
 
 extern "C" {
 
+// Stores in the page's storage the bases the program changed since it last looked, and
+// waits until they are stored (backends/web/web_page.js, asynchronous in the page).
+void zorvo_web_save_bases();
+
 // The code page 866 code of a typed character, or -1 where the code page lacks it.
 EMSCRIPTEN_KEEPALIVE int zorvo_web_cp866_of(int ch) {
     if (ch < 0) return -1;
@@ -39,7 +43,8 @@ int main() {
     // Emscripten starts with a umask of 0777, which would make every new file unreadable
     // (the file beside a base that a change renames over it).
     ::umask(022);
-    screen::web::WebBackend backend;
+    // What the program wrote reaches the page's storage before it waits again.
+    screen::web::WebBackend backend(zorvo_web_save_bases);
     int status = 1;
     try {
         status = screen::run_on(backend, program);

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "backends/replay/replay_backend.h"
+#include "backends/replay/harness.h"
 #include "editor/editor.h"
 #include "game/game.h"
 #include "screen/services.h"
@@ -26,7 +26,6 @@ namespace {
 using text::N_;
 using text::tr;
 
-constexpr int script_status = 64;  // a malformed script line
 constexpr int no_input_status = 66;
 constexpr int output_status = 74;
 constexpr int out_of_memory_status = 71;
@@ -125,38 +124,20 @@ int run(int argc, char** argv) {
         in = &file;
     }
 
-    using namespace screen::replay;
-    std::vector<ScriptLine> script;
-    try {
-        script = parse_script(*in);
-    } catch (const ScriptError& e) {
-        std::fprintf(stderr, "zorvo-replay: %s:%d: %s\n", script_path.c_str(), e.line, e.message.c_str());
-        return script_status;
-    }
-    ReplayBackend backend(std::move(script), std::cout, clock_start);
-    screen::Services services(backend);
-    int status = 0;
-    try {
-        try {
-            status = editor ? editor::run(services) : game::run(services);
-        } catch (const screen::ProgramEnd& end) {
-            status = end.status;
-        }
-        backend.finish(services.display());
-    } catch (const ScriptExhausted&) {
-        if (!flush_output()) return output_status;
-        std::fprintf(stderr, "replay: still waiting\n");
-        return 0;
-    } catch (const ScriptError& e) {
-        std::fprintf(stderr, "zorvo-replay: %s:%d: %s\n", script_path.c_str(), e.line, e.message.c_str());
-        return script_status;
-    } catch (const OutputError& e) {
-        std::fprintf(stderr, "zorvo-replay: %s:%d: %s\n", script_path.c_str(), e.line, e.message.c_str());
-        return output_status;
+    const screen::Program program = editor ? screen::Program(editor::run) : screen::Program(game::run);
+    const auto result = screen::replay::run_script(program, *in, std::cout, {clock_start, nullptr, nullptr});
+    if (result.fault) {
+        std::fprintf(stderr, "zorvo-replay: %s:%d: %s\n", script_path.c_str(), result.fault->line,
+                     result.fault->message.c_str());
+        return result.status;
     }
     if (!flush_output()) return output_status;
-    std::fprintf(stderr, "replay: ended with status %d\n", status);
-    return status;
+    if (result.still_waiting) {
+        std::fprintf(stderr, "replay: still waiting\n");
+        return 0;
+    }
+    std::fprintf(stderr, "replay: ended with status %d\n", result.status);
+    return result.status;
 }
 
 }  // namespace

@@ -15,8 +15,7 @@ namespace {
 using text::blanks;
 using text::cp;
 
-constexpr int answer_blank_colour = 9;  // the answers' blanks are light blue, as the frame
-constexpr int text_colour = 15;
+constexpr screen::Colour answer_blank_colour = screen::Colour::LightBlue;  // as the frame
 
 }  // namespace
 
@@ -49,8 +48,6 @@ Screen next_question(Services& s, GameState& g) {
     s.locate(1, 1);
     s.print_text(cp(u8" Выбор варианта - A, B, C, D. Деньги - m, 50/50 - q, звонок - w, зал - e"));
     print_money_line(s, g.winnings, 9);
-
-    g.is_millionaire = false;
 
     const bases::Record& record = g.current_question();
     g.question_cells.clear();

@@ -5,6 +5,9 @@
 
 namespace game {
 
+// Every text of the board is white but the labels (board/answer_frame.h).
+inline constexpr screen::Colour text_colour = screen::Colour::White;
+
 // The money line at row 2, column 1: "Сейчас у вас ", `winnings` by print_number, " р."
 // and `trailing_blanks` blanks (9 when a question is shown, 8 at each key of its wait),
 // with a line break.

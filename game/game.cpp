@@ -26,8 +26,15 @@ Screen run_screen(Screen screen, Services& s, GameState& g) {
 
 int run(screen::Services& s) {
     GameState g;
+    return run_watched(s, g, nullptr);
+}
+
+int run_watched(screen::Services& s, GameState& g, const BeforeScreen& before_screen) {
     Screen next = start_up(s, g);
-    while (next != Screen::Exit) next = run_screen(next, s, g);
+    while (next != Screen::Exit) {
+        if (before_screen && !before_screen(next, g)) break;
+        next = run_screen(next, s, g);
+    }
     return g.exit_status;
 }
 

@@ -6,7 +6,6 @@
 #include "game/rules.h"
 #include "game/screens.h"
 #include "game/text.h"
-#include "screen/keys.h"
 
 namespace game {
 namespace {
@@ -34,8 +33,8 @@ void print_result_line(Services& s, int column, long winnings) {
 }
 
 Screen finish_game(Services& s, GameState& g) {
-    const bool esc = g.pressed_key.starts_with(screen::keys::esc);
-    const bool money_taken = g.pressed_key == "m";
+    const bool esc = g.ending == Ending::Esc;
+    const bool money_taken = g.ending == Ending::MoneyTaken;
     if (!money_taken) g.winnings = rules::safe_winnings(g.winnings);
     if (esc) return Screen::EscMenu;  // the board, with the question, stays under the menu
 

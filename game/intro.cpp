@@ -14,11 +14,16 @@ using text::blanks;
 using text::cp;
 using text::repeat;
 
-constexpr int green = 10;
-constexpr int cyan = 11;
-constexpr int magenta = 13;
-constexpr int yellow = 14;
-constexpr int white = 15;
+using screen::Colour;
+
+constexpr Colour frame_colour = Colour::LightGreen;   // the welcome box, the rules' frame
+constexpr Colour rules_colour = Colour::LightCyan;    // the rules' texts, the figures' labels
+constexpr Colour advice_colour = Colour::LightMagenta;  // the rules' last lines
+constexpr Colour ladder_colour = Colour::Yellow;      // the prize ladder's levels
+constexpr Colour safe_colour = Colour::White;         // the safe levels and the million
+constexpr Colour figure_colour = Colour::White;       // the face, the ovals
+constexpr Colour eye_colour = Colour::LightGreen;
+constexpr Colour prompt_colour = Colour::White;       // "Нажмите любую клавишу", the marker
 
 const std::string quote = "\"";
 
@@ -42,52 +47,53 @@ std::array<std::string, 40> rules_frame() {
 
 struct Figure {
     double x, y, radius;
-    int colour;
+    Colour colour;
     double start, end;  // both 0: the whole outline
     double aspect;
 };
 
 struct PlacedText {
-    int row, column, colour;
+    int row, column;
+    Colour colour;
     const char8_t* text;
 };
 
 constexpr std::array<PlacedText, 14> rules_texts{{
-    {4, 14, cyan, u8"Вам будет предложено 15 вопросов"},
-    {5, 14, cyan, u8"Из них две несгораемые цифры: "},
-    {6, 14, cyan, u8"1 000 и 32 000 рублей "},
-    {7, 14, cyan, u8"У вас есть 3 подсказки: "},
-    {8, 14, cyan, u8"50:50, звонок другу и помощь зала "},
-    {9, 8, cyan, u8"Вы можете взять деньги "},
-    {10, 8, cyan, u8"пока не дали свой вариант ответа "},
-    {13, 15, cyan, u8"Как пользоваться программой"},
-    {15, 8, cyan, u8"Для выбора варианта ответа нажмите клавиши"},
-    {16, 8, cyan, u8"A, B, C или D. Взять деньги - m "},
-    {17, 8, cyan, u8"50:50 - q, звонок - w, зал - e"},
-    {18, 8, cyan, u8"Выход - esc"},
-    {20, 8, magenta, u8"Вы можете начать новую игру после неудачного "},
-    {21, 8, magenta, u8"ответа или выйти"},
+    {4, 14, rules_colour, u8"Вам будет предложено 15 вопросов"},
+    {5, 14, rules_colour, u8"Из них две несгораемые цифры: "},
+    {6, 14, rules_colour, u8"1 000 и 32 000 рублей "},
+    {7, 14, rules_colour, u8"У вас есть 3 подсказки: "},
+    {8, 14, rules_colour, u8"50:50, звонок другу и помощь зала "},
+    {9, 8, rules_colour, u8"Вы можете взять деньги "},
+    {10, 8, rules_colour, u8"пока не дали свой вариант ответа "},
+    {13, 15, rules_colour, u8"Как пользоваться программой"},
+    {15, 8, rules_colour, u8"Для выбора варианта ответа нажмите клавиши"},
+    {16, 8, rules_colour, u8"A, B, C или D. Взять деньги - m "},
+    {17, 8, rules_colour, u8"50:50 - q, звонок - w, зал - e"},
+    {18, 8, rules_colour, u8"Выход - esc"},
+    {20, 8, advice_colour, u8"Вы можете начать новую игру после неудачного "},
+    {21, 8, advice_colour, u8"ответа или выйти"},
 }};
 
 constexpr std::array<PlacedText, 15> prize_ladder{{
-    {10, 58, white, u8"15   1 000 000"},
-    {12, 58, yellow, u8"14   500 000"},
-    {14, 58, yellow, u8"13   250 000"},
-    {16, 58, yellow, u8"12   125 000"},
-    {18, 58, yellow, u8"11   64 000"},
-    {20, 58, white, u8"10   32 000"},
-    {22, 58, yellow, u8" 9   16 000"},
-    {24, 58, yellow, u8" 8   8 000"},
-    {26, 58, yellow, u8" 7   4 000"},
-    {28, 58, yellow, u8" 6   2 000"},
-    {30, 58, white, u8" 5   1 000"},
-    {32, 58, yellow, u8" 4   500"},
-    {34, 58, yellow, u8" 3   300"},
-    {36, 58, yellow, u8" 2   200"},
-    {38, 58, yellow, u8" 1   100"},
+    {10, 58, safe_colour, u8"15   1 000 000"},
+    {12, 58, ladder_colour, u8"14   500 000"},
+    {14, 58, ladder_colour, u8"13   250 000"},
+    {16, 58, ladder_colour, u8"12   125 000"},
+    {18, 58, ladder_colour, u8"11   64 000"},
+    {20, 58, safe_colour, u8"10   32 000"},
+    {22, 58, ladder_colour, u8" 9   16 000"},
+    {24, 58, ladder_colour, u8" 8   8 000"},
+    {26, 58, ladder_colour, u8" 7   4 000"},
+    {28, 58, ladder_colour, u8" 6   2 000"},
+    {30, 58, safe_colour, u8" 5   1 000"},
+    {32, 58, ladder_colour, u8" 4   500"},
+    {34, 58, ladder_colour, u8" 3   300"},
+    {36, 58, ladder_colour, u8" 2   200"},
+    {38, 58, ladder_colour, u8" 1   100"},
 }};
 
-void print_placed(Services& s, const PlacedText& t, int& colour) {
+void print_placed(Services& s, const PlacedText& t, Colour& colour) {
     if (t.colour != colour) {
         colour = t.colour;
         s.set_colour(colour);
@@ -99,14 +105,14 @@ void print_placed(Services& s, const PlacedText& t, int& colour) {
 void draw_figures(Services& s) {
     constexpr double default_aspect = screen::default_aspect;
     const std::array<Figure, 8> figures{{
-        {70, 42, 23, white, 0, 0, default_aspect},        // face
-        {79, 35, 1.5, green, 0, 0, default_aspect},       // right eye
-        {61, 35, 1.5, green, 0, 0, default_aspect},       // left eye
-        {70, 47, 10, white, 3.48, 5.96, default_aspect},  // smile
-        {70, 44, 0.6, white, 0, 0, default_aspect},       // nose
-        {467, 39, 23, white, 0, 0, 0.5},                  // oval 1
-        {522, 39, 23, white, 0, 0, 0.5},                  // oval 2
-        {577, 39, 23, white, 0, 0, 0.5},                  // oval 3
+        {70, 42, 23, figure_colour, 0, 0, default_aspect},        // face
+        {79, 35, 1.5, eye_colour, 0, 0, default_aspect},       // right eye
+        {61, 35, 1.5, eye_colour, 0, 0, default_aspect},       // left eye
+        {70, 47, 10, figure_colour, 3.48, 5.96, default_aspect},  // smile
+        {70, 44, 0.6, figure_colour, 0, 0, default_aspect},       // nose
+        {467, 39, 23, figure_colour, 0, 0, 0.5},                  // oval 1
+        {522, 39, 23, figure_colour, 0, 0, 0.5},                  // oval 2
+        {577, 39, 23, figure_colour, 0, 0, 0.5},                  // oval 3
     }};
     for (const Figure& f : figures) {
         if (f.start == 0 && f.end == 0)
@@ -119,7 +125,7 @@ void draw_figures(Services& s) {
 // Copies the lit pixels of three words of row 8 into the ovals, in light cyan; the words
 // themselves stay.
 void copy_oval_labels(Services& s) {
-    constexpr int label_colour = cyan;
+    constexpr Colour label_colour = rules_colour;
     auto copy = [&](int first_x, int last_x, auto target_x, int shift_y) {
         for (int x = first_x; x <= last_x; ++x)
             for (int y = 55; y <= 63; ++y)
@@ -134,7 +140,7 @@ void copy_oval_labels(Services& s) {
 // after each climb step's pause (so the marker of that step is not drawn) and before each
 // erase step; the pauses keep keys for the next look.
 void animate_marker(Services& s) {
-    s.set_colour(white);
+    s.set_colour(prompt_colour);
     const std::string marker = "\x04";
     while (true) {
         for (int row = 38; row >= 10; row -= 2) {
@@ -157,7 +163,7 @@ void animate_marker(Services& s) {
 
 Screen show_welcome(Services& s, GameState& g) {
     s.locate(12, 1);
-    s.set_colour(green);
+    s.set_colour(frame_colour);
     s.print_text(text::box_row(u8"╔", u8"═", u8"╗", 69));
     s.locate(13, 1);
     const int greeting = rules::greeting_number(s);
@@ -170,7 +176,7 @@ Screen show_welcome(Services& s, GameState& g) {
         s.print_text(cp(u8"║               Хотите выиграть МИЛЛИОН? Все в ваших руках!           ║"));
     s.locate(14, 1);
     s.print_text(text::box_row(u8"╚", u8"═", u8"╝", 69));
-    s.set_colour(white);
+    s.set_colour(prompt_colour);
     s.locate(40, 1);
     s.print_text(cp(u8"Нажмите любую клавишу "));
     if (s.wait_key(screen::any_key_offer()) == settings::hidden_key) g.unlimited_lifelines = true;
@@ -179,18 +185,18 @@ Screen show_welcome(Services& s, GameState& g) {
 
 Screen show_rules(Services& s, GameState&) {
     s.clear_screen();
-    s.set_colour(green);
+    s.set_colour(frame_colour);
     for (const std::string& line : rules_frame()) s.print_text(line);
     s.print_text("");
 
-    s.set_colour(cyan);
+    s.set_colour(rules_colour);
     draw_figures(s);
-    int colour = cyan;
+    Colour colour = rules_colour;
     for (const PlacedText& t : rules_texts) print_placed(s, t, colour);
 
-    s.set_colour(white);
+    s.set_colour(safe_colour);
     copy_oval_labels(s);
-    colour = white;
+    colour = safe_colour;
     for (const PlacedText& t : prize_ladder) print_placed(s, t, colour);
 
     animate_marker(s);

@@ -47,7 +47,7 @@ void show_answer(Services& s, const GameState& g, int n) {
 }  // namespace
 
 Screen run_fifty_fifty(Services& s, GameState& g) {
-    s.set_colour(15);
+    s.set_colour(text_colour);
     // Every answer goes, the 29 cells of its place and all a longer text covers.
     for (int n = 1; n <= 4; ++n) board::blank_question_text(s, n, answer_cells(g, n));
     auto kept = fifty_fifty_keeps(answer_number(g.correct_letter), [&s] { return s.random_unit(); });
@@ -57,7 +57,7 @@ Screen run_fifty_fifty(Services& s, GameState& g) {
     std::sort(kept.begin(), kept.end());
     for (int n : kept) show_answer(s, g, n);
     board::print_answer_labels(s);
-    s.set_colour(15);
+    s.set_colour(text_colour);
     if (!g.unlimited_lifelines) g.fifty_used = true;
     return Screen::QuestionWait;
 }

@@ -22,18 +22,20 @@ bool accepted(const std::string& key) {
 }  // namespace
 
 Screen question_wait(Services& s, GameState& g) {
+    std::string key;
     while (true) {
-        g.pressed_key.clear();
         // Under a Russian layout the key that carries a command letter types a Russian one.
-        g.pressed_key = screen::keys::command_key(s.wait_key_press(question_offer()));
-        if (g.pressed_key.starts_with(screen::keys::esc)) return Screen::FinishGame;  // the Esc path
-        if (accepted(g.pressed_key)) break;
+        key = screen::keys::command_key(s.wait_key_press(question_offer()));
+        if (key.starts_with(screen::keys::esc)) {
+            g.ending = Ending::Esc;
+            return Screen::FinishGame;
+        }
+        if (accepted(key)) break;
     }
     g.correct_letter = g.current_question().correct_letter();
     g.winnings = rules::prize(g.level);
     print_money_line(s, g.winnings, 8);
 
-    const std::string& key = g.pressed_key;
     if (key == "q" && !g.fifty_used) return Screen::FiftyFifty;
     if (key == "w" && !g.phone_used) return Screen::PhoneAFriend;
     if (key == "w" && g.phone_used) return Screen::UsedNotice;
@@ -41,7 +43,10 @@ Screen question_wait(Services& s, GameState& g) {
     if (key == "e" && !g.audience_used) return Screen::AskTheAudience;
     if (key == "e" && g.audience_used) return Screen::UsedNotice;
 
-    if (key != g.correct_letter) return Screen::FinishGame;  // m takes the money, a to d is wrong
+    if (key != g.correct_letter) {
+        g.ending = key == "m" ? Ending::MoneyTaken : Ending::WrongAnswer;
+        return Screen::FinishGame;
+    }
     clear_question_area(s, g);
     ++g.level;
     return g.level == rules::last_level ? Screen::Millionaire : Screen::NextQuestion;

@@ -10,10 +10,12 @@ namespace {
 
 using text::cp;
 
-constexpr int loading_colour = 9;
-constexpr int credits_colour = 11;
-constexpr int notice_colour = 13;
-constexpr int error_colour = 12;
+using screen::Colour;
+
+constexpr Colour loading_colour = Colour::LightBlue;
+constexpr Colour credits_colour = Colour::LightCyan;
+constexpr Colour notice_colour = Colour::LightMagenta;
+constexpr Colour error_colour = Colour::LightRed;
 
 // A base needs this many questions for the game to start: one more than a round asks, so
 // that the last draw of a round still has two questions to choose from.
@@ -71,9 +73,7 @@ void print_error_screen(Services& s, bool missing) {
 
 Screen start_up(Services& s, GameState& g) {
     s.run_program("zstart.exe");
-    g.level = 0;
-    g.phone_seconds = 30;
-    g.unlimited_lifelines = false;
+    g.start_new_game();
 
     s.set_colour(loading_colour);
     s.clear_screen();

@@ -29,6 +29,13 @@ enum class Screen {
     Exit,            // the program ends with GameState::exit_status
 };
 
+// How the game in progress ends, as question_wait found it; finish_game pays out by it.
+enum class Ending {
+    WrongAnswer,  // a letter that is not the correct one
+    MoneyTaken,   // m
+    Esc,          // Esc: the Esc menu, over the board
+};
+
 struct GameState {
     // The loaded questions of rounds 1 to 3 (index 0 = round 1) and their counts.
     std::array<std::vector<bases::Record>, 3> questions;
@@ -38,7 +45,7 @@ struct GameState {
     long winnings = 0;      // roubles: the prize of `level` while playing, the amount paid at the end
     int question_index = 0; // 1-based index of the current question in its round
     std::string correct_letter;
-    std::string pressed_key;
+    Ending ending = Ending::WrongAnswer;
     std::vector<int> drawn_indices;  // indices drawn in the current round
     // The lifelines used in this game; while unlimited_lifelines holds (the hidden key of
     // the welcome screen) none of them is marked used.
@@ -54,6 +61,18 @@ struct GameState {
     // The cells the current question and its answers cover, as next_question printed
     // them, so that clear_question_area and the 50:50 can blank them all, however long.
     board::QuestionCells question_cells;
+
+    // Sets up a new game: level 0, every lifeline unused, the phone's 30 seconds, no
+    // million. The loaded questions and the welcome screen's hidden key stay, as do the
+    // values each question sets before it is asked (the prize, the draw, the correct letter).
+    void start_new_game() {
+        level = 0;
+        fifty_used = false;
+        phone_used = false;
+        audience_used = false;
+        phone_seconds = 30;
+        is_millionaire = false;
+    }
 
     // Round of the question asked at `level` (1 to 3).
     int round() const { return rules::round_of_level(level); }

@@ -56,4 +56,25 @@ inline Offer offer(int first, int last, int selection) {
     return o;
 }
 
+// A menu's selection: the lines `first` to `last` that can be selected, the lines whose
+// marker cells every move blanks (`blank_first` to `blank_last`: a menu may blank more
+// than its own lines), and what shows the selected line's number.
+struct Selection {
+    int first = 1;
+    int last = 1;
+    int blank_first = 1;
+    int blank_last = 1;
+    void (*counter)(Services&, int) = show_counter;
+};
+
+// One move by `delta` (-1 up, +1 down) that never passes either end: a blank in every
+// marker cell, the selection moved, ► and ◄ beside it and its number. Returns the new
+// selection.
+int move_selection(Services& s, const Selection& menu, int selection, int delta);
+
+// The keys of a menu whose box is shown: first an Up move from `selection` (the line above
+// it, or the first), then Up and Down move, and Enter returns the selected line. Every
+// other key is ignored.
+int run_selection(Services& s, const Selection& menu, int selection);
+
 }  // namespace screen::menu

@@ -47,13 +47,17 @@ void Services::disarm_second_tick() { tick_handler_ = nullptr; }
 
 void Services::run_program(const std::string& name) { screen::run_program(name); }
 
-int run_on(Backend& backend, const Program& program) {
-    Services services(backend);
+int run(Services& services, const Program& program) {
     try {
         return program(services);
     } catch (const ProgramEnd& end) {
         return end.status;
     }
+}
+
+int run_on(Backend& backend, const Program& program) {
+    Services services(backend);
+    return run(services, program);
 }
 
 }  // namespace screen

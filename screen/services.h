@@ -10,6 +10,7 @@
 #include "screen/backend.h"
 #include "screen/display.h"
 #include "screen/offer.h"
+#include "screen/palette.h"
 #include "screen/random.h"
 
 namespace screen {
@@ -25,15 +26,24 @@ public:
 
     void locate(int row, int column) { display_.locate(row, column); }
     void set_colour(int colour) { display_.set_colour(colour); }
+    void set_colour(Colour colour) { set_colour(index_of(colour)); }
     PrintCover print_text(std::string_view text, bool line_break = true) { return display_.print_text(text, line_break); }
     PrintCover print_number(double value, bool line_break = true) { return display_.print_number(value, line_break); }
     void clear_screen() { display_.clear_screen(); }
     void draw_line(double x1, double y1, double x2, double y2, int colour) { display_.draw_line(x1, y1, x2, y2, colour); }
+    void draw_line(double x1, double y1, double x2, double y2, Colour colour) {
+        draw_line(x1, y1, x2, y2, index_of(colour));
+    }
     void set_pixel(double x, double y, int colour) { display_.set_pixel(x, y, colour); }
+    void set_pixel(double x, double y, Colour colour) { set_pixel(x, y, index_of(colour)); }
     int get_pixel(double x, double y) const { return display_.get_pixel(x, y); }
     void draw_circle(double cx, double cy, double r, int colour, std::optional<double> start = std::nullopt,
                      std::optional<double> end = std::nullopt, double aspect = default_aspect) {
         display_.draw_circle(cx, cy, r, colour, start, end, aspect);
+    }
+    void draw_circle(double cx, double cy, double r, Colour colour, std::optional<double> start = std::nullopt,
+                     std::optional<double> end = std::nullopt, double aspect = default_aspect) {
+        draw_circle(cx, cy, r, index_of(colour), start, end, aspect);
     }
 
     // Never waits: the next key text, or empty.
@@ -78,8 +88,11 @@ private:
 // A program's whole run over the services: returns its exit status.
 using Program = std::function<int(Services&)>;
 
-// Runs `program` on `backend` and returns its exit status, including the status of a
-// ProgramEnd thrown by the back end. Other exceptions go on to the caller.
+// Runs `program` over `services` and returns its exit status, including the status of a
+// ProgramEnd thrown by the back end: the one place that ends a program that way. Other
+// exceptions go on to the caller.
+int run(Services& services, const Program& program);
+// The same on fresh services over `backend`.
 int run_on(Backend& backend, const Program& program);
 
 }  // namespace screen

@@ -68,15 +68,29 @@ char stand_in(char32_t cp) {
 
 }  // namespace
 
-std::optional<Charset> Charset::named(const std::string& codeset, std::string& why) {
+std::string describe(const CharsetError& error) {
+    switch (error.kind) {
+        case CharsetError::Kind::Unknown: return "the character set " + error.codeset + " is unknown";
+        case CharsetError::Kind::NoRussianLetters:
+            return "the character set " + error.codeset + " cannot show Russian letters";
+        case CharsetError::Kind::LocaleNotInstalled:
+            return "the locale " + error.locale + " (named by " + error.variable +
+                   ") is not installed: install it (on Debian, the package locales, then dpkg-reconfigure locales, "
+                   "or uncomment " + error.locale +
+                   " in /etc/locale.gen and run locale-gen), or use one that is installed (locale -a lists them; "
+                   "C.UTF-8 always is)";
+    }
+    return "the character set " + error.codeset + " will not do";
+}
+
+Result<Charset, CharsetError> Charset::named(const std::string& codeset) {
     Charset set;
     set.name_ = codeset;
     if (is_utf8_name(codeset)) return set;
     set.utf8_ = false;
     iconv_t to_utf8 = iconv_open("UTF-8", codeset.c_str());
     if (to_utf8 == reinterpret_cast<iconv_t>(-1)) {
-        why = "the character set " + codeset + " is unknown";
-        return std::nullopt;
+        return CharsetError{CharsetError::Kind::Unknown, codeset, {}, {}};
     }
     // Each byte from 128 up on its own: a single-byte set gives one character for it.
     for (int i = 0; i < 128; ++i) {
@@ -98,8 +112,7 @@ std::optional<Charset> Charset::named(const std::string& codeset, std::string& w
     // The screen is Russian: every letter of the alphabet must be there.
     for (char32_t cp = U'А'; cp <= U'я'; ++cp) {
         if (!set.to_byte_.count(cp)) {
-            why = "the character set " + codeset + " cannot show Russian letters";
-            return std::nullopt;
+            return CharsetError{CharsetError::Kind::NoRussianLetters, codeset, {}, {}};
         }
     }
     return set;
@@ -115,23 +128,17 @@ std::pair<std::string, std::string> named_locale() {
     return {};
 }
 
-std::optional<Charset> Charset::of_locale(std::string& why) {
+Result<Charset, CharsetError> Charset::of_locale() {
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     const std::string saved = current ? current : "C";
     if (!std::setlocale(LC_CTYPE, "")) {
         // The C library falls back to the C locale, whose ASCII is not what was asked for.
         const auto [name, variable] = named_locale();
-        why = "the locale " + name + " (named by " + variable + ") is not installed: install it (on Debian, " +
-              "the package locales, then dpkg-reconfigure locales, or uncomment " + name +
-              " in /etc/locale.gen and run locale-gen), or use one that is installed (locale -a lists them; " +
-              "C.UTF-8 always is)";
-        return std::nullopt;
+        return CharsetError{CharsetError::Kind::LocaleNotInstalled, {}, name, variable};
     }
     const std::string codeset = nl_langinfo(CODESET);
     std::setlocale(LC_CTYPE, saved.c_str());
-    auto set = named(codeset, why);
-    if (!set) why += ": use a UTF-8, KOI8-R or CP866 locale (for example LANG=ru_RU.UTF-8 or C.UTF-8)";
-    return set;
+    return named(codeset);
 }
 
 std::string Charset::encode(std::string_view utf8) const {

@@ -10,15 +10,33 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "text/result.h"
+
 namespace text {
+
+// Why a character set will not do for the screen.
+struct CharsetError {
+    enum class Kind {
+        Unknown,             // iconv does not know the set
+        NoRussianLetters,    // the set lacks letters of the Russian alphabet
+        LocaleNotInstalled,  // the environment names a locale the system does not have
+    };
+    Kind kind;
+    std::string codeset;   // Unknown, NoRussianLetters: the set as it was named
+    std::string locale;    // LocaleNotInstalled: the locale named
+    std::string variable;  // ... and the variable that names it (LC_ALL, LC_CTYPE, LANG)
+};
+
+// The error in words, for a message: "the character set X is unknown".
+std::string describe(const CharsetError& error);
 
 class Charset {
 public:
     // The character set `codeset` (as nl_langinfo(CODESET) names it): UTF-8, or a single-byte
-    // set that has the Russian alphabet. Otherwise nothing, with the reason in `why`.
-    static std::optional<Charset> named(const std::string& codeset, std::string& why);
+    // set that has the Russian alphabet.
+    static Result<Charset, CharsetError> named(const std::string& codeset);
     // The character set of the environment's locale (LC_ALL, LC_CTYPE, LANG).
-    static std::optional<Charset> of_locale(std::string& why);
+    static Result<Charset, CharsetError> of_locale();
 
     bool is_utf8() const { return utf8_; }
     const std::string& name() const { return name_; }

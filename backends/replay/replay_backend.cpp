@@ -132,7 +132,9 @@ std::string next_key(const std::string& packed, std::size_t& at) {
     return key;
 }
 
-std::vector<ScriptLine> parse_script(std::istream& in) {
+namespace {
+
+std::vector<ScriptLine> parse_lines(std::istream& in) {
     // The whole script is read first, at most `longest_script` bytes of it, so that an
     // endless input (a device, a stream without line breaks) ends with an error.
     std::string all;
@@ -140,7 +142,8 @@ std::vector<ScriptLine> parse_script(std::istream& in) {
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
         all.append(chunk, static_cast<std::size_t>(in.gcount()));
         if (all.size() > longest_script) {
-            throw ScriptError{0, "the script is longer than " + std::to_string(longest_script >> 20) + " MiB"};
+            throw ScriptFault{ScriptFault::Kind::Malformed, 0,
+                              "the script is longer than " + std::to_string(longest_script >> 20) + " MiB"};
         }
     }
     // The lines are counted first, so that room for them is made once and exactly: a script
@@ -158,7 +161,7 @@ std::vector<ScriptLine> parse_script(std::istream& in) {
     for_each_line(all, [&](const ScriptText& t) {
         number = t.number;
         const std::string_view line = t.line, bare = t.bare, word = t.word, arg = t.arg;
-        auto fail = [&](const std::string& why) { throw ScriptError{number, why}; };
+        auto fail = [&](const std::string& why) { throw ScriptFault{ScriptFault::Kind::Malformed, number, why}; };
         if (is_key_word(word)) {
             // Key lines right after key lines go into the same line.
             if (lines.empty() || lines.back().kind != ScriptLine::Kind::Keys)
@@ -204,14 +207,21 @@ std::vector<ScriptLine> parse_script(std::istream& in) {
     return lines;
 }
 
-ReplayBackend::ReplayBackend(std::vector<ScriptLine> script, std::ostream& out, double clock_start)
-    : script_(std::move(script)), out_(out), clock_start_(clock_start) {}
+}  // namespace
 
-double ReplayBackend::clock_seconds() { return std::fmod(clock_start_ + now_, 86400.0); }
-
-void ReplayBackend::sleep_until(double deadline) {
-    if (deadline > now_) now_ = deadline;
+text::Result<std::vector<ScriptLine>, ScriptFault> parse_script(std::istream& in) {
+    // The reading stops at the first malformed line, from inside the walk over the lines.
+    try {
+        return parse_lines(in);
+    } catch (const ScriptFault& fault) {
+        return fault;
+    }
 }
+
+ReplayBackend::ReplayBackend(std::vector<ScriptLine> script, std::ostream& out, double clock_start)
+    : script_(std::move(script)), out_(out), clock_(clock_start) {}
+
+void ReplayBackend::sleep_until(double deadline) { clock_.sleep_until(deadline); }
 
 void ReplayBackend::run_output(const ScriptLine& line, const Display& display) {
     switch (line.kind) {
@@ -224,16 +234,18 @@ void ReplayBackend::run_output(const ScriptLine& line, const Display& display) {
         case ScriptLine::Kind::Png: {
             std::string why;
             const int fd = open_png(line.text, why);
-            if (fd < 0) throw OutputError{line.number, "cannot write " + line.text + ": " + why};
+            if (fd < 0) throw ScriptFault{ScriptFault::Kind::Output, line.number, "cannot write " + line.text + ": " + why};
             const bool written = write_png(fd, display);
-            if (::close(fd) != 0 || !written) throw OutputError{line.number, "cannot write " + line.text};
+            if (::close(fd) != 0 || !written) {
+                throw ScriptFault{ScriptFault::Kind::Output, line.number, "cannot write " + line.text};
+            }
             return;
         }
         default:
             return;
     }
     out_.flush();
-    if (!out_) throw OutputError{line.number, "cannot write the output"};
+    if (!out_) throw ScriptFault{ScriptFault::Kind::Output, line.number, "cannot write the output"};
 }
 
 void ReplayBackend::read_on() {
@@ -245,7 +257,7 @@ void ReplayBackend::read_on() {
             return;
         }
         if (line.kind == ScriptLine::Kind::Wait) {
-            resume_at_ = now_ + line.seconds;
+            clock_.allow(line.seconds);
             return;
         }
         if (display_) run_output(line, *display_);
@@ -255,14 +267,12 @@ void ReplayBackend::read_on() {
 
 KeyPress ReplayBackend::get_key(double deadline) {
     while (!keys_ || keys_at_ == keys_->size()) {
-        if (now_ >= resume_at_) {
+        if (clock_.used_up()) {
             read_on();
             continue;
         }
         // Time passes up to the deadline or the end of the script's wait, whichever is first.
-        if (deadline <= now_) return {};
-        now_ = std::min(deadline, resume_at_);
-        if (now_ >= deadline) return {};
+        if (clock_.pass_toward(deadline)) return {};
     }
     return KeyPress{next_key(*keys_, keys_at_), std::nullopt};  // a script names no physical keys
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "screen/backend.h"
+#include "screen/virtual_clock.h"
+#include "text/result.h"
 
 namespace screen::replay {
 
@@ -33,18 +35,16 @@ struct ScriptLine {
 // The key packed at `at` in a Keys line's text; `at` moves past it.
 std::string next_key(const std::string& packed, std::size_t& at);
 
-// A line that is not part of the script language.
-struct ScriptError {
-    int line;
-    std::string message;
-};
-
-// An output line (`screen`, `colours`, `png`) whose output could not be written. A `png` file
-// must be a regular file or a new one: a fifo or a device is refused without being opened for
-// writing, so that the run never blocks on it.
-struct OutputError {
-    int line;
-    std::string message;
+// Why a script could not run to its end: a line that is not part of the script language
+// (found before the run starts), or an output line (`screen`, `colours`, `png`) whose
+// output could not be written (thrown from the run, which then ends). A `png` file must be a
+// regular file or a new one: a fifo or a device is refused without being opened for writing,
+// so that the run never blocks on it.
+struct ScriptFault {
+    enum class Kind { Malformed, Output };
+    Kind kind;
+    int line;             // 1-based; 0 for the script as a whole (too long)
+    std::string message;  // what is wrong with the line, for the line's report
 };
 
 // The longest `wait` line, in seconds: one day of virtual time. A wait costs the program's
@@ -53,9 +53,9 @@ inline constexpr double longest_wait = 86400.0;
 // The longest script read, in bytes; a script is a few kilobytes of text.
 inline constexpr std::size_t longest_script = 16u << 20;
 
-// Parses a whole script; throws ScriptError on the first malformed line, and on a script
+// Parses a whole script; fails (Malformed) at the first malformed line, and for a script
 // longer than `longest_script` (as line 0).
-std::vector<ScriptLine> parse_script(std::istream& in);
+text::Result<std::vector<ScriptLine>, ScriptFault> parse_script(std::istream& in);
 
 // Thrown when the program looks for a key and the script has nothing more to give.
 struct ScriptExhausted {};
@@ -68,11 +68,11 @@ public:
     void present(const Display& display) override { display_ = &display; }
     KeyPress get_key(double deadline) override;
     void sleep_until(double deadline) override;
-    double monotonic() override { return now_; }
-    double clock_seconds() override;
+    double monotonic() override { return clock_.now(); }
+    double clock_seconds() override { return clock_.clock_seconds(); }
 
     // After the program has ended: runs the remaining screen, colours and png lines.
-    // Output lines throw OutputError when their output cannot be written.
+    // Output lines throw a ScriptFault (Output) when their output cannot be written.
     void finish(const Display& display);
 
 private:
@@ -86,9 +86,7 @@ private:
     const Display* display_ = nullptr;
     const std::string* keys_ = nullptr;  // the Keys line being handed on, from keys_at_
     std::size_t keys_at_ = 0;
-    double clock_start_;
-    double now_ = 0.0;
-    double resume_at_ = 0.0;  // the script is read on once the clock reaches this
+    VirtualClock clock_;  // a wait line allows its time; the script is read on once it is used up
 };
 
 }  // namespace screen::replay

@@ -97,9 +97,7 @@ void Scaler::draw_rows(const std::uint8_t* frame, int begin, int end, void* pixe
     for (int y = begin; y < end; ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
         const Tap t = rows_[static_cast<std::size_t>(y)];
-        // Most rows of a text screen equal the next one (blank pixel rows, the glyphs' own
-        // flat rows): then no blend is needed.
-        if (t.weight == 0 || std::memcmp(frame + t.index * width, frame + (t.index + 1) * width, width) == 0) {
+        if (t.weight == 0) {
             std::memcpy(out, line(frame, t.index), w * 4);
         } else {
             const std::uint32_t* a = line(frame, t.index);

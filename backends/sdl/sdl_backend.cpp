@@ -59,13 +59,13 @@ void set_window_icon(SDL_Window* window) {
     const int stride = icon->pitch / 4;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            Uint32 colour = 0xFF000000u | palette[1];
+            Uint32 colour = 0xFF000000u | rgb_of(Colour::Blue);
             const bool corner = (x < 2 || x >= size - 2) && (y < 2 || y >= size - 2);
-            if (x == 1 || y == 1 || x == size - 2 || y == size - 2) colour = 0xFF000000u | palette[11];
+            if (x == 1 || y == 1 || x == size - 2 || y == size - 2) colour = 0xFF000000u | rgb_of(Colour::LightCyan);
             if (corner) colour = 0;  // rounded off, transparent
             const int gx = (x - 4) / 3, gy = (y - 4) / 3;
             if (x >= 4 && y >= 4 && gx < 8 && gy < 8 && icon_mark[static_cast<std::size_t>(gy)][gx] == 'X')
-                colour = 0xFF000000u | palette[14];
+                colour = 0xFF000000u | rgb_of(Colour::Yellow);
             pixels[y * stride + x] = colour;
         }
     }
@@ -112,16 +112,26 @@ void tolerate_vanished_windows() {
 
 }  // namespace
 
-std::unique_ptr<SdlBackend> SdlBackend::open(const WindowOptions& options, std::string& error) {
+std::string describe(const WindowError& error) {
+    switch (error.kind) {
+        case WindowError::Kind::NoDisplay: return "no graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        case WindowError::Kind::OffscreenOnly: return "no graphical display (SDL found only its off-screen driver)";
+        case WindowError::Kind::NoVideo: return "cannot open a graphical display: " + error.sdl_error;
+        case WindowError::Kind::NoWindow: return "cannot open a window: " + error.sdl_error;
+        case WindowError::Kind::NoDrawing: return "cannot draw in the window: " + error.sdl_error;
+    }
+    return "cannot open a window";
+}
+
+text::Result<std::unique_ptr<SdlBackend>, WindowError> SdlBackend::open(const WindowOptions& options) {
     // Without a graphical display SDL could still choose a display-less driver and open a
     // window nobody sees. Whoever names a driver explicitly gets it.
     const bool driver_chosen = env_set("SDL_VIDEODRIVER");
     if (!driver_chosen && !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) {
-        error = "no graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-        return nullptr;
+        return WindowError{WindowError::Kind::NoDisplay, {}};
     }
     std::unique_ptr<SdlBackend> backend(new SdlBackend(options));
-    if (!backend->create(error)) return nullptr;
+    if (auto error = backend->create()) return std::move(*error);
     return backend;
 }
 
@@ -136,7 +146,7 @@ SdlBackend::~SdlBackend() {
     SDL_Quit();
 }
 
-bool SdlBackend::create(std::string& error) {
+std::optional<WindowError> SdlBackend::create() {
     // Ctrl+C and kill end the process as they end any other; SDL would turn them into a
     // window close, which ends the program with status 0.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -144,15 +154,11 @@ bool SdlBackend::create(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // A window on the desktop, not a game that owns the screen: leave the compositor on.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a graphical display: ") + SDL_GetError();
-        return false;
-    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return WindowError{WindowError::Kind::NoVideo, SDL_GetError()};
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!env_set("SDL_VIDEODRIVER") && driver &&
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        error = "no graphical display (SDL found only its off-screen driver)";
-        return false;
+        return WindowError{WindowError::Kind::OffscreenOnly, {}};
     }
     tolerate_vanished_windows();
 
@@ -163,25 +169,25 @@ bool SdlBackend::create(std::string& error) {
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
                                size.h, flags);
-    if (!window_) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        return false;
-    }
+    if (!window_) return WindowError{WindowError::Kind::NoWindow, SDL_GetError()};
     const Size shape = picture_shape(options_.aspect);
     SDL_SetWindowMinimumSize(window_, shape.w / 2, shape.h / 2);
     set_window_icon(window_);
 
-    // Drawing into the window's own surface starts about a tenth of a second sooner than a
-    // GPU context, takes no memory beyond the surface, and at up to 2560x1600 draws a
-    // changed frame in a few milliseconds, which nobody can tell apart. Larger desktops get
-    // the GPU. Whoever names a renderer in SDL_RENDER_DRIVER gets that one; naming
-    // "software" is this same path.
+    // Two ways to draw, each needed. The window's own surface is the default: in `make
+    // bench` (docs/benchmarks.md) a window on it shows its first frame after 41 ms of
+    // processor time and 16 MiB, against 195 ms and 115 MiB through OpenGL, and shows a
+    // key's change in 0.8 ms against 5.5 ms. A renderer (a GPU texture) is there for the
+    // platforms whose window surface is not 32-bit RGB, for whoever names a renderer in
+    // SDL_RENDER_DRIVER ("software" names the surface), and for desktops larger than
+    // 2560x1600, where scaling a whole frame on the processor takes several milliseconds
+    // (that limit is the window developers' own measurement; `make bench` runs at
+    // 1920x1080 only).
     const char* chosen = std::getenv("SDL_RENDER_DRIVER");
     const bool software = chosen && *chosen ? strcasecmp(chosen, "software") == 0
                                             : static_cast<long>(usable.w) * usable.h <= 2560L * 1600L;
     if (!(software && use_surface()) && !use_renderer() && !use_surface()) {
-        error = std::string("cannot draw in the window: ") + SDL_GetError();
-        return false;
+        return WindowError{WindowError::Kind::NoDrawing, SDL_GetError()};
     }
     if (trace_frames_) {
         SDL_RendererInfo info{};
@@ -191,7 +197,7 @@ bool SdlBackend::create(std::string& error) {
                      how, size.w, size.h);
     }
     SDL_StartTextInput();
-    return true;
+    return std::nullopt;
 }
 
 bool SdlBackend::use_surface() {
@@ -400,36 +406,34 @@ void SdlBackend::render() {
     const char* what = "shown again";
     if (display_ && place_.w > 0 && place_.h > 0) {
         const std::uint8_t* frame = display_->frame();
-        const std::size_t frame_bytes = static_cast<std::size_t>(width) * height;
-        if (drawn_.empty()) {
-            if (draw_rows(0, place_.h)) drawn_.assign(frame, frame + frame_bytes);
-            changed.assign(1, {0, 0, output.w, output.h});
-            what = "drawn";
-        } else {
-            // Only the picture rows of source rows that changed are drawn again.
-            std::vector<bool> rows_changed(static_cast<std::size_t>(height), false);
-            bool any = false;
-            for (int y = 0; y < height; ++y) {
-                const std::size_t at = static_cast<std::size_t>(y) * width;
-                if (std::memcmp(frame + at, drawn_.data() + at, width) != 0) {
-                    rows_changed[static_cast<std::size_t>(y)] = true;
-                    std::memcpy(drawn_.data() + at, frame + at, width);
-                    any = true;
-                }
+        // Only the picture rows of source rows that changed are drawn again (a marker's
+        // row costs 0.07 of a whole frame in `make bench`); where the picture shows nothing
+        // yet (a new size, a new texture, a failed draw) every row counts as changed.
+        const bool whole = drawn_.empty();
+        if (whole) drawn_.assign(static_cast<std::size_t>(width) * height, 0);
+        std::vector<bool> rows_changed(static_cast<std::size_t>(height), false);
+        bool any = false;
+        for (int y = 0; y < height; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * width;
+            if (whole || std::memcmp(frame + at, drawn_.data() + at, width) != 0) {
+                rows_changed[static_cast<std::size_t>(y)] = true;
+                std::memcpy(drawn_.data() + at, frame + at, width);
+                any = true;
             }
-            for (int y = 0; any && y < place_.h;) {
-                if (!scaler_.row_shows(y, rows_changed)) {
-                    ++y;
-                    continue;
-                }
-                int end = y + 1;
-                while (end < place_.h && scaler_.row_shows(end, rows_changed)) ++end;
-                if (!draw_rows(y, end)) drawn_.clear();
-                changed.push_back({place_.x, place_.y + y, place_.w, end - y});
-                y = end;
-            }
-            if (any) what = "drawn";
         }
+        for (int y = 0; any && y < place_.h;) {
+            if (!scaler_.row_shows(y, rows_changed)) {
+                ++y;
+                continue;
+            }
+            int end = y + 1;
+            while (end < place_.h && scaler_.row_shows(end, rows_changed)) ++end;
+            if (!draw_rows(y, end)) drawn_.clear();  // drawn whole at the next look
+            changed.push_back({place_.x, place_.y + y, place_.w, end - y});
+            y = end;
+        }
+        if (whole) changed.assign(1, {0, 0, output.w, output.h});
+        if (any) what = "drawn";
         shown_generation_ = display_->generation();
     }
     // Uncovered, the window gets all of its picture again, as it lost what it showed.

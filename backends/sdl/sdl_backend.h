@@ -15,6 +15,7 @@
 #include "backends/sdl/scaler.h"
 #include "screen/backend.h"
 #include "screen/keys.h"
+#include "text/result.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -32,11 +33,26 @@ struct WindowOptions {
     Scaling scaling = Scaling::Sharp;
 };
 
+// Why no window could be opened.
+struct WindowError {
+    enum class Kind {
+        NoDisplay,      // neither DISPLAY nor WAYLAND_DISPLAY is set
+        OffscreenOnly,  // SDL found only a driver that shows nothing
+        NoVideo,        // SDL's video could not start
+        NoWindow,       // the window could not be made
+        NoDrawing,      // neither the window's surface nor a renderer could draw in it
+    };
+    Kind kind;
+    std::string sdl_error;  // SDL_GetError() where SDL said why
+};
+
+// The error in words, for a message: "cannot open a window: ...".
+std::string describe(const WindowError& error);
+
 class SdlBackend : public Backend {
 public:
-    // Opens the window. Nothing, with the reason in `error`, when there is no graphical
-    // display to open it on.
-    static std::unique_ptr<SdlBackend> open(const WindowOptions& options, std::string& error);
+    // Opens the window; fails when there is no graphical display to open it on.
+    static text::Result<std::unique_ptr<SdlBackend>, WindowError> open(const WindowOptions& options);
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
@@ -49,7 +65,7 @@ public:
 
 private:
     explicit SdlBackend(WindowOptions options);
-    bool create(std::string& error);
+    std::optional<WindowError> create();
     // The window's own surface, drawn into directly: the software path. False where the
     // surface's pixels are not 32-bit RGB.
     bool use_surface();

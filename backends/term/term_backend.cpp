@@ -70,7 +70,7 @@ void TermBackend::present(const Display& display) {
 KeyPress TermBackend::get_key(double deadline) {
     wait(deadline, true);
     if (keys_.empty()) return {};
-    KeyPress key{std::move(keys_.front()), std::nullopt};  // a terminal sends characters, not keys
+    KeyPress key = std::move(keys_.front());
     keys_.pop_front();
     return key;
 }
@@ -148,7 +148,7 @@ void TermBackend::take_keys() {
             if (suspend_) suspend_();
             continue;
         }
-        if (!dropping_) keys_.push_back(std::move(key));
+        if (!dropping_) keys_.push_back(KeyPress{std::move(key), std::nullopt});  // a terminal sends characters, not keys
     }
 }
 

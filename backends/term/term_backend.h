@@ -79,7 +79,7 @@ private:
     text::Charset charset_;
     Painter painter_;
     KeyDecoder decoder_;
-    std::deque<std::string> keys_;
+    std::deque<KeyPress> keys_;
     double held_since_ = 0;  // steady time of the last byte, while the decoder waits for more
 
     Output output_;

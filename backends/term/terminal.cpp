@@ -234,9 +234,13 @@ bool usable() {
 int run_in_terminal(std::string_view name, std::string_view title, const Program& program, Output output) {
     if (!usable()) return fail(name, "standard input and output must be a terminal that can place the cursor");
     if (session.wake_read >= 0) return fail(name, "it is already in use");
-    std::string why;
-    const std::optional<text::Charset> charset = text::Charset::of_locale(why);
-    if (!charset) return fail(name, why);
+    const auto charset = text::Charset::of_locale();
+    if (!charset) {
+        const bool installed = charset.error().kind != text::CharsetError::Kind::LocaleNotInstalled;
+        return fail(name, text::describe(charset.error()) +
+                              (installed ? ": use a UTF-8, KOI8-R or CP866 locale (for example LANG=ru_RU.UTF-8 or C.UTF-8)"
+                                         : ""));
+    }
     if (tcgetattr(session.in_fd, &session.saved) != 0) return fail(name, std::strerror(errno));
     if (!make_wake_pipe()) return fail(name, std::strerror(errno));
     session.events = TerminalEvents{};
@@ -288,9 +292,7 @@ int run_in_terminal(std::string_view name, std::string_view title, const Program
                                 if (session.suspend_allowed) raise(SIGTSTP);
                             },
                             output);
-        status = run_on(backend, program);
-    } catch (const ProgramEnd& end) {
-        status = end.status;
+        status = run_on(backend, program);  // which ends the program's ProgramEnd
     } catch (...) {
         finish();
         throw;

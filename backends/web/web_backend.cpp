@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "backends/web/web_page.h"
 #include "screen/display.h"
@@ -88,7 +89,10 @@ std::string offer_json(const Offer& offer) {
     return out;
 }
 
-WebBackend::WebBackend() { virtual_clock_ = zorvo_web_clock_start(&clock_start_) != 0; }
+WebBackend::WebBackend(std::function<void()> before_wait) : before_wait_(std::move(before_wait)) {
+    double start = 0;
+    if (zorvo_web_clock_start(&start) != 0) virtual_clock_.emplace(start);
+}
 
 void WebBackend::present(const Display& display) {
     if (shown_ && display.generation() == shown_generation_) return;
@@ -132,17 +136,16 @@ void WebBackend::waiting(const Display& display, const Offer& offer, bool after_
     told_offer_ = offer;
 }
 
-double WebBackend::monotonic() { return virtual_clock_ ? now_ : zorvo_web_now_ms() / 1000.0; }
+double WebBackend::monotonic() { return virtual_clock_ ? virtual_clock_->now() : zorvo_web_now_ms() / 1000.0; }
 
 double WebBackend::clock_seconds() {
-    if (virtual_clock_) return std::fmod(clock_start_ + now_, 86400.0);
-    return zorvo_web_local_seconds();
+    return virtual_clock_ ? virtual_clock_->clock_seconds() : zorvo_web_local_seconds();
 }
 
 void WebBackend::sleep_until(double deadline) {
-    zorvo_web_save_bases();
+    if (before_wait_) before_wait_();
     if (virtual_clock_) {
-        now_ = std::max(now_, deadline);
+        virtual_clock_->sleep_until(deadline);
         return;
     }
     const double ms = (deadline - monotonic()) * 1000.0;
@@ -150,8 +153,7 @@ void WebBackend::sleep_until(double deadline) {
 }
 
 KeyPress WebBackend::get_key(double deadline) {
-    // What the program wrote reaches the page's storage before it waits again.
-    zorvo_web_save_bases();
+    if (before_wait_) before_wait_();
     while (true) {
         double seconds = 0;
         int position = -1;
@@ -159,7 +161,7 @@ KeyPress WebBackend::get_key(double deadline) {
         const int event = zorvo_web_take_event(&seconds, &position, &caps_lock);
         if (event == zorvo_web_wait_event) {
             // Only the virtual clock takes the page's waits; real time passes by itself.
-            if (virtual_clock_) resume_at_ = std::max(resume_at_, now_) + seconds;
+            if (virtual_clock_) virtual_clock_->allow(seconds);
             continue;
         }
         if (event >= 0) {
@@ -169,16 +171,14 @@ KeyPress WebBackend::get_key(double deadline) {
             return {std::move(key), static_cast<char>(position), caps_lock != 0};
         }
         if (virtual_clock_) {
-            // As zorvo-replay reads its script: with the allowed time used up, even a look
-            // that would not wait takes the page's next event first, so a poll between
-            // pauses sees the keys in the order they were queued and the clock stands still.
-            if (now_ >= resume_at_) {
+            // With the allowed time used up, even a look that would not wait takes the
+            // page's next event first, so a poll between pauses sees the keys in the order
+            // they were queued and the clock stands still.
+            if (virtual_clock_->used_up()) {
                 zorvo_web_wait(-1);
                 continue;
             }
-            if (deadline <= now_) return {};
-            now_ = std::min(deadline, resume_at_);
-            if (now_ >= deadline) return {};
+            if (virtual_clock_->pass_toward(deadline)) return {};
             continue;
         }
         const double now = monotonic();

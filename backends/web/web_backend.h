@@ -3,23 +3,28 @@
 // queues. Waits sleep through Emscripten's ASYNCIFY until the page queues something or the
 // deadline comes, so a waiting program runs no timer and no loop.
 //
-// With a virtual clock (the page's `?clock=SECONDS`) time moves as in zorvo-replay: a
-// pause ends at once, time passes only as far as the page's queued "wait" events allow,
-// and a look for a key with that time used up waits for the page's next event, as the
-// replay tool reads its next script line. Keys and waits are taken in the order queued.
+// With a virtual clock (the page's `?clock=SECONDS`) time moves on screen::VirtualClock,
+// as in the replay back end: a pause ends at once, time passes only as far as the page's
+// queued "wait" events allow, and a look for a key with that time used up waits for the
+// page's next event. Keys and waits are taken in the order queued.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "screen/backend.h"
 #include "screen/changed_rows.h"
 #include "screen/reading.h"
+#include "screen/virtual_clock.h"
 
 namespace screen::web {
 
 class WebBackend : public Backend {
 public:
-    WebBackend();
+    // `before_wait` runs before every wait (a look for a key, a pause), while the program
+    // stands between its steps: the place for the program's own work to reach the page.
+    explicit WebBackend(std::function<void()> before_wait = {});
 
     void present(const Display& display) override;
     KeyPress get_key(double deadline) override;
@@ -31,10 +36,8 @@ public:
     bool makes_up_missed_ticks() const override { return !virtual_clock_; }
 
 private:
-    bool virtual_clock_ = false;
-    double clock_start_ = 0.0;   // virtual: seconds since midnight at the start
-    double now_ = 0.0;           // virtual: seconds since the start
-    double resume_at_ = 0.0;     // virtual: time may pass up to here
+    std::function<void()> before_wait_;
+    std::optional<VirtualClock> virtual_clock_;  // none: real time
     std::uint64_t shown_generation_ = 0;
     bool shown_ = false;
     ChangedRows changed_;              // the rows the page has not been handed yet

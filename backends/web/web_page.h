@@ -18,9 +18,6 @@ int zorvo_web_take_event(double* seconds, int* position, int* caps_lock);
 void zorvo_web_wait(double ms);
 // Sleeps `ms` milliseconds; events queued meanwhile stay queued.
 void zorvo_web_sleep(double ms);
-// Stores in the page's storage the bases the program changed since it last looked, and
-// waits until they are stored.
-void zorvo_web_save_bases();
 // Nonzero with the virtual clock's start in *start when the page runs on one.
 int zorvo_web_clock_start(double* start);
 double zorvo_web_now_ms();

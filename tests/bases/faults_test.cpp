@@ -86,7 +86,7 @@ TEST(Kill, DuringReplaceLeavesOldOrNew) {
     for (int round = 0; round < 15; ++round) {
         pid_t pid = ::fork();
         if (pid == 0) {
-            for (int i = 0;; ++i) replace_record(path, 100, i % 2 ? second : first);
+            for (int i = 0;; ++i) (void)replace_record(path, 100, i % 2 ? second : first);  // killed while writing
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500 + gen() % 5000));
         ::kill(pid, SIGKILL);

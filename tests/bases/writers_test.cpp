@@ -167,7 +167,7 @@ TEST_P(Kill, AtEachStepLeavesTheBaseWholeAndAtMostOneFileForTheNextWriter) {
     for (int round = 0; round < 100; ++round) {
         const Step step = steps[round % std::size(steps)];
         write_whole(path, old);
-        ASSERT_TRUE(killed_at(step, 1, [&] { run_writer(c.writer, path); })) << "round " << round;
+        ASSERT_TRUE(killed_at(step, 1, [&] { (void)run_writer(c.writer, path); })) << "round " << round;
         const std::string bytes = read_whole(path);
         EXPECT_TRUE(bytes == old || bytes == now_new) << "round " << round;
         const auto left = hidden_files(dir.path());
@@ -560,7 +560,7 @@ TEST(StaleFiles, TwoWritersMakingOneMissingBase) {
 TEST(StaleFiles, ExportsRemoveWhatKilledExportsLeft) {
     TempDir dir;
     const auto out = dir / "out.tsv";
-    ASSERT_TRUE(killed_at(Step::Sync, 1, [&] { write_file_atomically(out, "killed"); }));
+    ASSERT_TRUE(killed_at(Step::Sync, 1, [&] { (void)write_file_atomically(out, "killed"); }));
     ASSERT_EQ(hidden_files(dir.path()).size(), 1u);
     write_whole(dir / ".out.tsv.held01", "a living writer's");
     int held = ::open((dir / ".out.tsv.held01").c_str(), O_RDONLY);
@@ -573,7 +573,7 @@ TEST(StaleFiles, ExportsRemoveWhatKilledExportsLeft) {
     EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{".out.tsv.held01"});
     // And so does a copy made only where the name is free.
     std::filesystem::remove(dir / ".out.tsv.held01");
-    ASSERT_TRUE(killed_at(Step::Sync, 1, [&] { create_file_atomically(dir / "copy.qzb", "killed"); }));
+    ASSERT_TRUE(killed_at(Step::Sync, 1, [&] { (void)create_file_atomically(dir / "copy.qzb", "killed"); }));
     ASSERT_EQ(hidden_files(dir.path()).size(), 1u);
     ASSERT_TRUE(create_file_atomically(dir / "copy.qzb", "copied").ok());
     EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
-#include "backends/replay/replay_backend.h"
+#include "backends/replay/harness.h"
 #include "editor/editor.h"
 #include "text/cp866.h"
 
@@ -15,7 +16,10 @@ namespace {
 std::size_t key_count(const std::string& script) {
     std::istringstream in(script);
     std::size_t n = 0;
-    for (const auto& line : screen::replay::parse_script(in)) n += line.key_count();
+    const auto lines = screen::replay::parse_script(in);
+    EXPECT_TRUE(lines) << screen::replay::describe(lines.error());
+    if (!lines) return 0;
+    for (const auto& line : *lines) n += line.key_count();
     return n;
 }
 
@@ -59,28 +63,20 @@ EditorRun edit(const std::string& script) {
     EditorRun run;
     run.result =
         screen::replay::run_script(editor::run, script, 43200.0, [&](screen::Services& s) { keep_last(run, s); });
-    EXPECT_TRUE(run.result.error.empty()) << run.result.error;
+    EXPECT_FALSE(run.result.fault) << screen::replay::describe(*run.result.fault);
     run.screens = testing_support::grids_of(run.result.output);
     return run;
 }
 
 EditorRun edit_with(const std::string& before, const std::function<void()>& action, const std::string& after) {
     EditorRun run;
-    std::ostringstream out;
-    std::istringstream in(before + after);
-    screen::replay::ReplayBackend replay(screen::replay::parse_script(in), out);
-    HookedBackend hooked(replay, key_count(before), action);
-    screen::Services services(hooked);
-    try {
-        run.result.status = editor::run(services);
-        replay.finish(services.display());
-    } catch (const screen::ProgramEnd& end) {
-        run.result.status = end.status;
-    } catch (const screen::replay::ScriptExhausted&) {
-        run.result.still_waiting = true;
-    }
-    keep_last(run, services);
-    run.result.output = out.str();
+    std::optional<HookedBackend> hooked;
+    screen::replay::RunOptions options;
+    options.inspect = [&](screen::Services& s) { keep_last(run, s); };
+    options.over = [&](screen::Backend& replay) -> screen::Backend& {
+        return hooked.emplace(replay, key_count(before), action);
+    };
+    run.result = screen::replay::run_script(editor::run, before + after, options);
     run.screens = testing_support::grids_of(run.result.output);
     return run;
 }

@@ -42,9 +42,8 @@ TEST(BasesFolder, CurrentFolderWithAnyBaseIsKept) {
     for (const char* name : {"base1.qzb", "base2.qzb", "base3.qzb"}) {
         Tree tree;
         fs::create_symlink("nowhere", name);  // even a dangling link makes it the player's folder
-        std::string error;
-        const auto chosen = frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user, error);
-        ASSERT_TRUE(chosen) << error;
+        const auto chosen = frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user);
+        ASSERT_TRUE(chosen) << frontend::describe(chosen.error());
         EXPECT_TRUE(chosen->path.empty()) << name;
         EXPECT_FALSE(fs::exists(tree.user));
     }
@@ -54,9 +53,8 @@ TEST(BasesFolder, EmptyFolderUsesThePerUserFolderWithCopiesOfTheSamples) {
     Tree tree;
     fs::create_directories(tree.user);
     write_file(tree.user / "base2.qzb", "mine");
-    std::string error;
-    const auto chosen = frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user, error);
-    ASSERT_TRUE(chosen) << error;
+    const auto chosen = frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user);
+    ASSERT_TRUE(chosen) << frontend::describe(chosen.error());
     EXPECT_EQ(chosen->path, tree.user);
     EXPECT_TRUE(chosen->copied_samples);
     EXPECT_EQ(read_file(tree.user / "base1.qzb"), "sample base1.qzb");
@@ -66,7 +64,7 @@ TEST(BasesFolder, EmptyFolderUsesThePerUserFolderWithCopiesOfTheSamples) {
     EXPECT_EQ(access((tree.user / "base1.qzb").c_str(), W_OK), 0);
     EXPECT_TRUE(fs::is_empty(tree.root / "start"));
 
-    const auto again = frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user, error);
+    const auto again = frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user);
     ASSERT_TRUE(again);
     EXPECT_FALSE(again->copied_samples);
 }
@@ -74,10 +72,9 @@ TEST(BasesFolder, EmptyFolderUsesThePerUserFolderWithCopiesOfTheSamples) {
 TEST(BasesFolder, WithoutInstalledSamplesTheCurrentFolderIsUsed) {
     Tree tree;
     fs::remove(tree.samples / "base3.qzb");
-    std::string error;
     for (const fs::path& samples : {tree.samples, fs::path{}}) {
-        const auto chosen = frontend::choose_bases_folder(std::nullopt, samples, tree.user, error);
-        ASSERT_TRUE(chosen) << error;
+        const auto chosen = frontend::choose_bases_folder(std::nullopt, samples, tree.user);
+        ASSERT_TRUE(chosen) << frontend::describe(chosen.error());
         EXPECT_TRUE(chosen->path.empty());
     }
     EXPECT_FALSE(fs::exists(tree.user));
@@ -85,28 +82,37 @@ TEST(BasesFolder, WithoutInstalledSamplesTheCurrentFolderIsUsed) {
 
 TEST(BasesFolder, NamedFolderMustBeAFolder) {
     Tree tree;
-    std::string error;
-    const auto chosen = frontend::choose_bases_folder(tree.root / "start", tree.samples, tree.user, error);
+    const auto chosen = frontend::choose_bases_folder(tree.root / "start", tree.samples, tree.user);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->path, tree.root / "start");
     EXPECT_FALSE(fs::exists(tree.user));
 
     write_file(tree.root / "file", "x");
-    const std::pair<fs::path, const char*> bad_folders[] = {{tree.root / "missing", "no such folder"},
-                                                            {tree.root / "file", "not a folder"}};
-    for (const auto& [bad, why] : bad_folders) {
-        error.clear();
-        EXPECT_FALSE(frontend::choose_bases_folder(bad, tree.samples, tree.user, error));
-        EXPECT_NE(error.find(why), std::string::npos) << error;
+    using Kind = frontend::BasesFolderError::Kind;
+    const struct {
+        fs::path bad;
+        Kind kind;
+        const char* why;
+    } bad_folders[] = {{tree.root / "missing", Kind::NoSuchFolder, "no such folder"},
+                       {tree.root / "file", Kind::NotAFolder, "not a folder"}};
+    for (const auto& c : bad_folders) {
+        const auto refused = frontend::choose_bases_folder(c.bad, tree.samples, tree.user);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().kind, c.kind);
+        EXPECT_EQ(refused.error().path, c.bad);
+        EXPECT_NE(frontend::describe(refused.error()).find(c.why), std::string::npos);
     }
 }
 
 TEST(BasesFolder, APerUserFolderThatCannotBeMadeIsReported) {
     Tree tree;
     write_file(tree.root / "user", "a file where the folder should be");
-    std::string error;
-    EXPECT_FALSE(frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user, error));
-    EXPECT_NE(error.find("cannot make"), std::string::npos) << error;
+    const auto chosen = frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user);
+    ASSERT_FALSE(chosen);
+    EXPECT_EQ(chosen.error().kind, frontend::BasesFolderError::Kind::CannotMake);
+    EXPECT_EQ(chosen.error().path, tree.user);
+    EXPECT_TRUE(chosen.error().cause);
+    EXPECT_NE(frontend::describe(chosen.error()).find("cannot make"), std::string::npos);
 }
 
 // A disk that fills up while the samples are copied: the error says so, and nothing is left
@@ -115,16 +121,17 @@ TEST(BasesFolder, ACopyThatFailsLeavesNothing) {
     for (const int err : {ENOSPC, EIO}) {
         Tree tree;
         bases::faults::set_hook([err](bases::faults::Step s) { return s == bases::faults::Step::Write ? err : 0; });
-        std::string error;
-        const auto chosen = frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user, error);
+        const auto chosen = frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user);
         bases::faults::set_hook(nullptr);
-        EXPECT_FALSE(chosen);
-        EXPECT_EQ(error, "cannot copy " + (tree.samples / "base1.qzb").string() + " to " + tree.user.string() +
-                             ": write: " + std::strerror(err));
+        ASSERT_FALSE(chosen);
+        EXPECT_EQ(chosen.error().kind, frontend::BasesFolderError::Kind::CannotCopy);
+        ASSERT_TRUE(chosen.error().written);
+        EXPECT_EQ(chosen.error().written->os_error, err);
+        EXPECT_EQ(frontend::describe(chosen.error()), "cannot copy " + (tree.samples / "base1.qzb").string() + " to " +
+                                                          tree.user.string() + ": write: " + std::strerror(err));
         EXPECT_TRUE(fs::is_empty(tree.user)) << "a part or a temporary was left";
-        error.clear();
-        const auto again = frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user, error);
-        ASSERT_TRUE(again) << error;
+        const auto again = frontend::choose_bases_folder(std::nullopt, tree.samples, tree.user);
+        ASSERT_TRUE(again) << frontend::describe(again.error());
         EXPECT_TRUE(again->copied_samples);
         EXPECT_EQ(read_file(tree.user / "base1.qzb"), "sample base1.qzb");
     }

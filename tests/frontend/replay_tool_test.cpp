@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bases/bases.h"
 #include "support.h"
 #include "writers.h"
 
@@ -35,7 +36,7 @@ Outcome replay(const std::string& args) {
 
 void write_bases() {
     for (int round = 1; round <= 3; ++round) {
-        write_base("base" + std::to_string(round) + ".qzb", testing_support::numbered_records(6));
+        write_base(bases::base_path(round), testing_support::numbered_records(6));
     }
 }
 

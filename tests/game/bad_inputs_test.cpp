@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -56,31 +55,6 @@ struct Outcome {
     std::string message;  // of LoadError
 };
 
-// What the start-up must come to on the bases in the directory, all regular files: a base
-// under 4 bytes stops the loading, the first damaged one stops the game, and the counts
-// are what load_base reads within the game's capacities.
-Outcome by_loading() {
-    Outcome o;
-    for (int round = 1; round <= 3; ++round) {
-        const auto path = bases::base_path(round);
-        if (fs::file_size(path) < 4) break;
-        auto loaded = bases::load_base(path, bases::game_capacities.of(round));
-        if (!loaded) {
-            o.ends = Ends::LoadError;
-            o.message = bases::message(loaded.error());
-            return o;
-        }
-        o.counts[static_cast<std::size_t>(round - 1)] = static_cast<int>(loaded->size());
-    }
-    bool zero = false, few = false;
-    for (int n : o.counts) {
-        if (n == 0) zero = true;
-        else if (n < 6) few = true;
-    }
-    o.ends = zero ? Ends::ErrorScreen1 : few ? Ends::ErrorScreen2 : Ends::Welcome;
-    return o;
-}
-
 // A screen line at each key wait of interest; a last one shows the screen the game ended on.
 std::string script_for(Ends ends) {
     if (ends != Ends::Welcome) return "screen\nkey x\nscreen\n";
@@ -100,7 +74,7 @@ void expect_summary(const Grid& g, const std::array<int, 3>& counts) {
 
 // Checks a run against what it had to end in.
 void expect_outcome(const screen::replay::RunResult& run, const Outcome& o) {
-    ASSERT_TRUE(run.error.empty()) << run.error;
+    ASSERT_FALSE(run.fault) << screen::replay::describe(*run.fault);
     EXPECT_FALSE(run.still_waiting) << "the game waited for a key the script does not give";
     const std::vector<Grid> shown = grids_of(run.output);
     ASSERT_EQ(shown.size(), 2u);
@@ -141,8 +115,7 @@ void expect_outcome(const screen::replay::RunResult& run, const Outcome& o) {
 struct Case {
     std::string name;
     std::function<void()> make;      // writes the directory's bases
-    std::optional<Outcome> fixed;    // the ending, where it does not come from loading
-    std::optional<Ends> loading_ends;  // for loaded content: the ending the reading rules give
+    Outcome expected;                // the screen the start-up ends in, the counts it shows
     bool as_user_only = false;       // root opens and creates anything
     std::string created;             // the missing base the start-up creates, empty
     std::function<void()> same_as;   // bases the run must look exactly like
@@ -190,39 +163,45 @@ std::vector<Case> cases() {
                                write_bases_but(round);
                                make(bases::base_path(round));
                            },
-                           o, std::nullopt, p.as_user_only,
+                           o, p.as_user_only,
                            p.creates ? bases::base_path(round).string() : std::string(), {}});
         }
     }
-    auto content = [&](std::string name, std::function<std::string()> bytes, std::optional<Ends> ends,
+    // Base 1 with these bytes, bases 2 and 3 with 10 questions each.
+    auto content = [&](std::string name, std::function<std::string()> bytes, Outcome expected,
                        std::function<void()> same_as = {}) {
         all.push_back({std::move(name),
                        [bytes] {
                            write_bases_but(1);
-                           write_file("base1.qzb", bytes());
+                           write_file(bases::base_path(1), bytes());
                        },
-                       std::nullopt, ends, false, "", std::move(same_as)});
+                       std::move(expected), false, "", std::move(same_as)});
     };
-    content("garbage", [] { return garbage(true); }, std::nullopt);
-    content("garbage_without_ctrl_z", [] { return garbage(false); }, std::nullopt);
-    content("garbage_in_sound_records", garbage_records, Ends::Welcome);
-    content("nul_filled", [] { return std::string(4096, '\0'); }, Ends::LoadError);
+    const Outcome past_end{Ends::LoadError, {0, 0, 0}, "Input past end of file"};
+    const Outcome plays{Ends::Welcome, {10, 10, 10}, ""};
+    content("garbage", [] { return garbage(true); }, past_end);
+    content("garbage_without_ctrl_z", [] { return garbage(false); }, past_end);
+    content("garbage_in_sound_records", garbage_records, plays);
+    content("nul_filled", [] { return std::string(4096, '\0'); }, past_end);
     content("ctrl_z_inside_a_record",
             [] {
                 std::string b = round_base_bytes(10, 1);
                 return b.insert(b.find(*text::utf8_to_cp866("Ответ 8 B")), 1, '\x1a');
             },
-            Ends::LoadError);
-    content("empty_line_after_the_last_record", [] { return round_base_bytes(10, 1) + "\r\n\r\n"; }, Ends::LoadError);
-    content("lf_only", [] { return round_base_bytes(10, 1, "\n"); }, Ends::LoadError);
-    content("cr_only", [] { return round_base_bytes(10, 1, "\r"); }, Ends::Welcome, [] { write_bases_but(0); });
+            past_end);
+    content("empty_line_after_the_last_record", [] { return round_base_bytes(10, 1) + "\r\n\r\n"; }, past_end);
+    content("lf_only", [] { return round_base_bytes(10, 1, "\n"); }, past_end);
+    content("cr_only", [] { return round_base_bytes(10, 1, "\r"); }, plays, [] { write_bases_but(0); });
+    // A round needs one question more than it asks.
+    content("five_questions", [] { return round_base_bytes(5, 1); }, Outcome{Ends::ErrorScreen2, {5, 10, 10}, ""});
+    content("six_questions", [] { return round_base_bytes(6, 1); }, Outcome{Ends::Welcome, {6, 10, 10}, ""});
     // A base the start-up cannot open for writing is opened for reading and loads.
     all.push_back({"base1_read_only_file",
                    [] {
                        write_bases_but(0);
                        fs::permissions("base1.qzb", static_cast<fs::perms>(0444));
                    },
-                   Outcome{Ends::Welcome, {10, 10, 10}, ""}, std::nullopt, false, "", {}});
+                   Outcome{Ends::Welcome, {10, 10, 10}, ""}, false, "", {}});
     // The other bases hold more than the capacities as well: the summary shows 300, 500, 500.
     all.push_back({"fifty_megabytes",
                    [] {
@@ -230,7 +209,7 @@ std::vector<Case> cases() {
                        write_file("base2.qzb", round_base_bytes(600, 2));
                        write_file("base3.qzb", round_base_bytes(600, 3));
                    },
-                   Outcome{Ends::Welcome, {300, 500, 500}, ""}, std::nullopt, false, "", {}});
+                   Outcome{Ends::Welcome, {300, 500, 500}, ""}, false, "", {}});
     return all;
 }
 
@@ -244,10 +223,7 @@ TEST_P(GameBadInputs, EndsInTheNamedScreenAndChangesNothing) {
     TempDir dir;
     c.make();
     const Snapshot before = snapshot();
-    const Outcome expected = c.fixed ? *c.fixed : by_loading();
-    if (c.loading_ends) {
-        EXPECT_EQ(expected.ends, *c.loading_ends) << "the reading rules give another ending";
-    }
+    const Outcome& expected = c.expected;
 
     const Watchdog watchdog;
     const auto run = screen::replay::run_script(game::run, script_for(expected.ends));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "bases/bases.h"
 #include "screen/display.h"
 
 namespace game_testing {
@@ -23,18 +24,17 @@ GameRun run(const std::string& script, double clock, const std::function<int(scr
 
 void write_bases(int count, const std::string& letter) {
     for (int round = 1; round <= 3; ++round)
-        testing_support::write_base("base" + std::to_string(round) + ".qzb",
+        testing_support::write_base(bases::base_path(round),
                                     testing_support::numbered_records(count, letter, testing_support::round_prefix(round)));
 }
 
 GameRun play(const std::string& script, double clock, const Observer& observe, game::Screen stop_at) {
     return run(script, clock, [&](screen::Services& s, game::GameState& g) {
-        game::Screen next = game::start_up(s, g);
-        while (next != game::Screen::Exit && next != stop_at) {
-            if (observe) observe(next, g);
-            next = game::run_screen(next, s, g);
-        }
-        return g.exit_status;
+        return game::run_watched(s, g, [&](game::Screen next, game::GameState& state) {
+            if (next == stop_at) return false;
+            if (observe) observe(next, state);
+            return true;
+        });
     });
 }
 

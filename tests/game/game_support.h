@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backends/replay/harness.h"
+#include "game/game.h"
 #include "game/screens.h"
 #include "game/state.h"
 #include "grid.h"
@@ -30,7 +31,7 @@ struct GameRun {
 // Called before each screen runs, with the state as it stands then (a test may change it).
 using Observer = std::function<void(game::Screen, game::GameState&)>;
 
-// Runs the game (start-up and the screen loop, as game::run does) with `script` in the
+// Runs the game (game::run_watched, watched before each screen by `observe`) with `script` in the
 // current directory, until the program ends or the screen `stop_at` is next.
 GameRun play(const std::string& script, double clock = 43200.0, const Observer& observe = {},
              game::Screen stop_at = game::Screen::Exit);

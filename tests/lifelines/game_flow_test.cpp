@@ -5,6 +5,7 @@
 // cells of them are named below.
 #include <gtest/gtest.h>
 
+#include "bases/bases.h"
 #include "fixture.h"
 #include "game/game.h"
 #include "support.h"
@@ -21,7 +22,7 @@ struct Played {
 void write_bases() {
     const char* const prefixes[3] = {"Первый", "Второй", "Третий"};
     for (int round = 1; round <= 3; ++round)
-        testing_support::write_base("base" + std::to_string(round) + ".qzb",
+        testing_support::write_base(bases::base_path(round),
                                     testing_support::numbered_records(10, "b", prefixes[round - 1]));
 }
 
@@ -74,7 +75,7 @@ TEST(GameFlow, LifelineScripts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Played p = play(script_file(c.name));
-        ASSERT_TRUE(p.result.error.empty()) << p.result.error;
+        ASSERT_FALSE(p.result.fault) << screen::replay::describe(*p.result.fault);
         EXPECT_TRUE(p.result.still_waiting);
         std::string all;
         for (const Grid& g : p.grids) all += g.utf8();

@@ -129,7 +129,9 @@ TEST(Replay, RunningOutOfScriptWhileWaitingAndMalformedLines) {
     for (const char* bad : {"key F13\n", "code 256\n", "wait -1\n", "jump\n", "type €\n", "screen now\n"}) {
         auto m = run_script(waits, std::string("key a\n") + bad);
         EXPECT_EQ(m.status, 64) << bad;
-        EXPECT_NE(m.error.find("line 2"), std::string::npos) << bad;
+        ASSERT_TRUE(m.fault) << bad;
+        EXPECT_EQ(m.fault->kind, screen::replay::ScriptFault::Kind::Malformed) << bad;
+        EXPECT_EQ(m.fault->line, 2) << bad;
     }
 }
 
@@ -209,6 +211,53 @@ TEST(Services, SecondsTheProgramDidNotWaitAreNotMadeUpInABurst) {
     };
     run_script(program, "wait 2.5\nkey a\n", 0.0);
     EXPECT_EQ(ticks, (std::vector<double>{60, 61, 62}));
+}
+
+}  // namespace
+
+namespace {
+
+// How a run ends, as the one runner reports it for zorvo-replay and the tests alike.
+struct EndCase {
+    const char* name;
+    screen::Program program;
+    const char* script;
+    int status;
+    bool still_waiting;
+    int screens;  // screen lines that printed
+};
+
+class RunEnds : public testing::TestWithParam<EndCase> {};
+
+TEST_P(RunEnds, WithTheProgramsStatusAndTheOutputLinesLeft) {
+    const EndCase& c = GetParam();
+    bool inspected = false;
+    const auto r = run_script(c.program, c.script, 43200.0, [&](Services&) { inspected = true; });
+    EXPECT_FALSE(r.fault);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.still_waiting, c.still_waiting);
+    EXPECT_EQ(r.output.size(), static_cast<std::size_t>(c.screens) * screen::rows * (screen::columns + 1));
+    EXPECT_TRUE(inspected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replay, RunEnds,
+    testing::Values(
+        EndCase{"returns", [](Services& s) { return s.wait_key() == "a" ? 3 : 9; }, "key a\nscreen\nkey b\nscreen\n", 3,
+                false, 2},
+        // The back end ends the program (a closed window, Ctrl+C in the terminal).
+        EndCase{"ended_by_the_back_end", [](Services&) -> int { throw screen::ProgramEnd{5}; }, "key a\nscreen\n", 5,
+                false, 1},
+        EndCase{"still_waiting", [](Services& s) { return s.wait_key().empty() ? 1 : 2; }, "screen\n", 0, true, 1}),
+    [](const testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
+
+TEST(Replay, AnOutputThatCannotBeWrittenIsAFaultOfItsLine) {
+    const auto r = run_script([](Services& s) { return s.wait_key().empty() ? 1 : 0; },
+                              "key a\npng /nonexistent-folder/x.png\n");
+    ASSERT_TRUE(r.fault);
+    EXPECT_EQ(r.fault->kind, screen::replay::ScriptFault::Kind::Output);
+    EXPECT_EQ(r.fault->line, 2);
+    EXPECT_EQ(r.status, screen::replay::output_failed_status);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "bases/bases.h"
 #include "text/cp866.h"
 
 namespace testing_support {
@@ -69,7 +70,7 @@ std::string round_base_bytes(int count, int round, const std::string& line_end) 
 
 void write_bases_but(int skip, int count) {
     for (int round = 1; round <= 3; ++round)
-        if (round != skip) write_file("base" + std::to_string(round) + ".qzb", round_base_bytes(count, round));
+        if (round != skip) write_file(bases::base_path(round), round_base_bytes(count, round));
 }
 
 std::string letters(std::size_t size) {

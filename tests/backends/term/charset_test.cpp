@@ -23,9 +23,8 @@ struct SetCase {
 class Charsets : public testing::TestWithParam<SetCase> {};
 
 TEST_P(Charsets, RussianGoesOutAndComesBackAsTyped) {
-    std::string why;
-    const auto set = Charset::named(GetParam().codeset, why);
-    ASSERT_TRUE(set) << why;
+    const auto set = Charset::named(GetParam().codeset);
+    ASSERT_TRUE(set) << text::describe(set.error());
     EXPECT_EQ(set->encode("\x1b[1;1HПривет, ёж!"), "\x1b[1;1H" + GetParam().russian);
     EXPECT_EQ(set->decode(GetParam().russian), "Привет, ёж!");
 }
@@ -42,24 +41,22 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Charsets, BoxLinesTheSetHasAreKeptAndTheOthersStandIn) {
-    std::string why;
-    const auto koi8 = Charset::named("KOI8-R", why);
-    ASSERT_TRUE(koi8) << why;
+    const auto koi8 = Charset::named("KOI8-R");
+    ASSERT_TRUE(koi8) << text::describe(koi8.error());
     // KOI8-R has the double lines and the blocks: one byte each.
     EXPECT_EQ(koi8->encode("╔═╗█"), "\xa5\xa0\xa8\x8d");
     // Braille and symbols it lacks become ASCII stand-ins, never raw UTF-8; the menus'
     // markers point as they did.
     EXPECT_EQ(koi8->encode("⣿♦►◄"), ".*><");
-    const auto cyrillic_only = Charset::named("ISO-8859-5", why);
-    ASSERT_TRUE(cyrillic_only) << why;
+    const auto cyrillic_only = Charset::named("ISO-8859-5");
+    ASSERT_TRUE(cyrillic_only) << text::describe(cyrillic_only.error());
     EXPECT_EQ(cyrillic_only->encode("╔═╗│"), "+-+|");
 }
 
 TEST(Charsets, EveryCharacterOfTheScreenIsOneByteAndNoneAQuestionMark) {
     for (const char* codeset : {"KOI8-R", "ISO-8859-5", "CP1251"}) {
-        std::string why;
-        const auto set = Charset::named(codeset, why);
-        ASSERT_TRUE(set) << why;
+        const auto set = Charset::named(codeset);
+        ASSERT_TRUE(set) << text::describe(set.error());
         for (int code = 1; code < 256; ++code) {
             if (code == '?') continue;
             std::string utf8;
@@ -72,10 +69,18 @@ TEST(Charsets, EveryCharacterOfTheScreenIsOneByteAndNoneAQuestionMark) {
 }
 
 TEST(Charsets, ASetWithoutRussianLettersIsRefusedWithItsReason) {
-    for (const char* codeset : {"ANSI_X3.4-1968", "ISO-8859-1", "no-such-set"}) {
-        std::string why;
-        EXPECT_FALSE(Charset::named(codeset, why)) << codeset;
-        EXPECT_NE(why.find(codeset), std::string::npos) << why;
+    using Kind = text::CharsetError::Kind;
+    const struct {
+        const char* codeset;
+        Kind kind;
+    } cases[] = {{"ANSI_X3.4-1968", Kind::NoRussianLetters}, {"ISO-8859-1", Kind::NoRussianLetters},
+                 {"no-such-set", Kind::Unknown}};
+    for (const auto& c : cases) {
+        const auto set = Charset::named(c.codeset);
+        ASSERT_FALSE(set) << c.codeset;
+        EXPECT_EQ(set.error().kind, c.kind) << c.codeset;
+        EXPECT_EQ(set.error().codeset, c.codeset);
+        EXPECT_NE(text::describe(set.error()).find(c.codeset), std::string::npos);
     }
 }
 
@@ -106,19 +111,23 @@ TEST(Charsets, ALocaleThatIsNotInstalledIsNamed) {
         set("LC_ALL", c.lc_all);
         set("LC_CTYPE", c.lc_ctype);
         set("LANG", c.lang);
-        std::string why;
-        EXPECT_FALSE(Charset::of_locale(why));
+        const auto refused = Charset::of_locale();
+        EXPECT_FALSE(refused);
+        if (refused) continue;  // the variables are put back below
+        EXPECT_EQ(refused.error().kind, text::CharsetError::Kind::LocaleNotInstalled);
+        const std::string why = text::describe(refused.error());
         EXPECT_EQ(why.rfind(c.named, 0), 0u) << why;
         EXPECT_NE(why.find("dpkg-reconfigure locales"), std::string::npos) << why;
         EXPECT_NE(why.find("locale-gen"), std::string::npos) << why;
     }
     // An installed locale whose set has no Russian letters keeps its own reason.
     set("LC_ALL", "C");
-    std::string why;
-    EXPECT_FALSE(Charset::of_locale(why));
-    EXPECT_EQ(why.rfind("the character set ANSI_X3.4-1968 cannot show Russian letters", 0), 0u) << why;
+    const auto ascii = Charset::of_locale();
+    ASSERT_FALSE(ascii);
+    EXPECT_EQ(text::describe(ascii.error()).rfind("the character set ANSI_X3.4-1968 cannot show Russian letters", 0), 0u);
     set("LC_ALL", "C.UTF-8");
-    EXPECT_TRUE(Charset::of_locale(why)) << why;
+    const auto utf8 = Charset::of_locale();
+    EXPECT_TRUE(utf8) << text::describe(utf8.error());
     for (const auto& [name, value] : saved) set(name, value ? value->c_str() : nullptr);
 }
 

@@ -10,6 +10,7 @@
 
 #include "backends/replay/replay_backend.h"
 #include "backends/term/cell_art.h"
+#include "bases/bases.h"
 #include "editor/editor.h"
 #include "game/game.h"
 #include "screen/keys.h"
@@ -63,7 +64,7 @@ Expected expected_after(Program program, const std::vector<std::string>& keys) {
 // clock, which differs between the two runs) does not change the screen.
 void write_same_questions() {
     for (int round = 1; round <= 3; ++round)
-        testing_support::write_base("base" + std::to_string(round) + ".qzb",
+        testing_support::write_base(bases::base_path(round),
                                     std::vector<testing_support::Fields>(
                                         12, {"Сколько ног у паука?", "Шесть", "Восемь", "Десять", "Четыре", "b"}));
 }
