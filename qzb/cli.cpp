@@ -381,33 +381,58 @@ int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostr
         err << "qzb: cannot tell the format of " << name << " by its name: give --format tsv, csv or json\nTry \"qzb --help\".\n";
         return exit_usage;
     }
-    std::string bytes;
+    // Standard input is held (it cannot be read twice); a file is read from the disk twice,
+    // once to tell and test its encoding and once for its records.
+    std::string held;
+    std::optional<OpenFile> file;
+    std::optional<InputBytes> input;
+    std::uint64_t size = 0;
     if (from_stdin) {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        held.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        input.emplace(held);
+        size = held.size();
     } else {
         std::string error;
-        auto read = read_file(path, error);
-        if (!read) {
+        file = open_for_reading(path, error);
+        if (!file) {
             err << path << ": error: cannot read: " << error << "\n";
             return exit_problems;
         }
-        bytes = std::move(*read);
+        input.emplace(file->fd.get());
+        size = file->size;
     }
-    Decoded decoded = decode(bytes, o.encoding.value_or(Encoding::Auto));
-    if (decoded.problem) {
-        report(name, *decoded.problem, err);
+    auto read_failed = [&] {
+        err << name << ": error: cannot read: " << std::strerror(input->error()) << "; nothing written\n";
+        return exit_problems;
+    };
+    const Encoding asked = o.encoding.value_or(Encoding::Auto);
+    const Decoding decoding = examine(*input, asked);
+    if (input->error()) return read_failed();
+    if (decoding.problem) {
+        report(name, *decoding.problem, err);
         err << name << ": error: nothing written\n";
         return exit_problems;
     }
-    if (decoded.cp1251 && o.encoding.value_or(Encoding::Auto) == Encoding::Auto)
-        err << name << ": note: not UTF-8, read as Windows-1251\n";
-    Parsed parsed = parse_source(decoded.text, *format);
+    if (decoding.cp1251 && asked == Encoding::Auto) err << name << ": note: not UTF-8, read as Windows-1251\n";
+
+    // Each record read is made into the base's bytes at once; a base takes no more bytes than
+    // its source, save a few per field (CR LF for a tab, quotes), so the bytes are reserved once.
+    Built built;
+    built.bytes.reserve(static_cast<std::size_t>(size + size / 8 + 64));
+    BaseBuilder builder(built);
+    Parsed parsed;
+    DecodedChars chars(*input, decoding.encoding);
+    read_source(chars, *format, parsed, [&](SourceRecord& record) {
+        if (parsed.problems.empty()) builder.add(record);
+    });
+    if (input->error()) return read_failed();
+    std::string().swap(held);
     if (!parsed.problems.empty()) {
         report_in_order(name, parsed.warnings, parsed.problems, err);
         err << name << ": error: nothing written\n";
         return exit_problems;
     }
-    Built built = build_base(parsed.records);
+    builder.finish();
     parsed.warnings.insert(parsed.warnings.end(), built.warnings.begin(), built.warnings.end());
     report_in_order(name, parsed.warnings, built.problems, err);
     if (!built.problems.empty()) {
@@ -429,7 +454,7 @@ int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostr
         err << *o.output << ": error: cannot write: " << *error << "\n";
         return exit_problems;
     }
-    out << *o.output << ": " << plural(built.records.size(), "record", "records") << " written\n";
+    out << *o.output << ": " << plural(built.count, "record", "records") << " written\n";
     return exit_ok;
 }
 

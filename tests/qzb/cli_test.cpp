@@ -288,6 +288,40 @@ TEST(Cli, LargeBaseExportsWhole) {
     EXPECT_EQ(check.out, qzb + ": 4000 records, 0 errors, 1 warning\n");  // more than round 2 holds
 }
 
+// Import reads its file a piece at a time: a file of many pieces comes in whole, from a file as
+// from standard input, and a fault far into it is told at its line and column.
+TEST(Cli, LargeFileImportsWhole) {
+    TempDir dir;
+    const auto texts = many(4000);
+    const std::string expected = base(texts);
+    for (auto [name, format] : {std::pair{"tsv", qzb::Format::Tsv}, std::pair{"csv", qzb::Format::Csv},
+                                std::pair{"json", qzb::Format::Json}}) {
+        const std::string source = dir.file(std::string("in.") + name);
+        const std::string exported = qzb::export_records(records(texts), format);
+        ASSERT_GT(exported.size(), 3u * 65536);
+        write(source, exported);
+        const std::string target = dir.file("base2.qzb");
+        Outcome from_file = call({"import", source, "-o", target});
+        EXPECT_EQ(from_file.status, 0) << name << ": " << from_file.err;
+        EXPECT_EQ(from_file.out, target + ": 4000 records written\n") << name;
+        EXPECT_EQ(read(target), expected) << name;
+        std::filesystem::remove(target);
+        EXPECT_EQ(call({"import", "-", "--format", name, "-o", target}, exported).status, 0) << name;
+        EXPECT_EQ(read(target), expected) << name;
+    }
+    std::string tsv = qzb::export_records(records(texts), qzb::Format::Tsv);
+    const std::size_t at = tsv.find("Вопрос номер 3500?");
+    tsv.replace(at, std::string("Вопрос").size(), "Вопрос — ");  // line 3501, column 8
+    const std::string source = dir.file("dash.tsv");
+    write(source, tsv);
+    for (const Outcome& r : {call({"import", source, "-o", dir.file("x.qzb")}),
+                             call({"import", "-", "--format", "tsv", "-o", dir.file("x.qzb")}, tsv)}) {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(":3501:8: error: \"—\" (U+2014) is not in code page 866"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.qzb")));
+}
+
 TEST(Cli, DamagedBaseInListAndStats) {
     TempDir dir;
     std::string qzb = dir.file("base1.qzb");
