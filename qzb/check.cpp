@@ -474,28 +474,72 @@ std::optional<SeenQuestions::Where> SeenQuestions::same_or_add(std::uint64_t key
     return other;
 }
 
+namespace {
+
+// The bit of a stem in a question's mask; a stem of one question whose bit is not in another's
+// mask is surely not among the other's stems.
+std::uint64_t stem_bit(std::uint32_t stem) { return std::uint64_t{1} << ((stem * 0x9E3779B1u) >> 26); }
+
+std::size_t slot_of(std::uint32_t stem, std::size_t slots) {
+    return static_cast<std::size_t>((std::uint64_t{stem} * 0x9E3779B97F4A7C15ull) >> 32) & (slots - 1);
+}
+
+}  // namespace
+
+const SeenQuestions::StemList* SeenQuestions::find_list(std::uint32_t stem) const {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = slot_of(stem, slots_.size());; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i].second == 0) return nullptr;
+        if (slots_[i].first == stem) return &lists_[slots_[i].second - 1];
+    }
+}
+
+SeenQuestions::StemList& SeenQuestions::list_of(std::uint32_t stem) {
+    if (2 * (lists_.size() + 1) > slots_.size()) {  // at most half full
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> old(std::max<std::size_t>(1024, 2 * slots_.size()));
+        old.swap(slots_);
+        for (const auto& [s, list] : old) {
+            if (list == 0) continue;
+            std::size_t i = slot_of(s, slots_.size());
+            while (slots_[i].second != 0) i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = {s, list};
+        }
+    }
+    std::size_t i = slot_of(stem, slots_.size());
+    for (; slots_[i].second != 0; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i].first == stem) return lists_[slots_[i].second - 1];
+    }
+    lists_.emplace_back();
+    slots_[i] = {stem, static_cast<std::uint32_t>(lists_.size())};
+    return lists_.back();
+}
+
 std::optional<SeenQuestions::Near> SeenQuestions::near_or_add(const std::vector<std::uint32_t>& stems,
                                                               const Where& where) {
-    constexpr std::uint32_t none = UINT32_MAX;
-    constexpr int latest_compared = 64;  // per stem: the newest questions that have it early
     if (stems.empty()) return std::nullopt;
     // Two sets with a Jaccard similarity of at least 4/5 share one of the first
     // n - ceil(4n/5) + 1 stems of each, in any fixed order (here the hashes'); only those
     // stems are indexed and looked up.
     auto prefix = [](std::size_t n) { return n - (near_shared * n + near_together - 1) / near_together + 1; };
+    std::uint64_t mask = 0;
+    for (std::uint32_t s : stems) mask |= stem_bit(s);
     std::optional<Near> best;
-    std::vector<std::uint32_t> compared;
     for (std::size_t i = 0; i < prefix(stems.size()); ++i) {
-        auto head = latest_.find(stems[i]);
-        std::uint32_t p = head == latest_.end() ? none : head->second;
-        for (int k = 0; p != none && k < latest_compared; p = postings_[p].next, ++k) {
-            const std::uint32_t e = postings_[p].entry;
-            if (std::find(compared.begin(), compared.end(), e) != compared.end()) continue;
-            compared.push_back(e);
-            const Entry& other = entries_[e];
-            const std::size_t small = std::min<std::size_t>(other.stems, stems.size());
-            const std::size_t large = std::max<std::size_t>(other.stems, stems.size());
-            if (near_together * small < near_shared * large) continue;
+        const StemList* list = find_list(stems[i]);
+        if (!list) continue;
+        // A question met through two stems is compared twice, to the same result.
+        for (const Candidate& candidate : list->latest) {
+            // At most the stems whose bits the other's mask has are shared, and at most all of
+            // its own. Alike needs near_together x shared >= near_shared x (both sizes - shared).
+            std::size_t may_share = 0;
+            if ((mask & candidate.mask) == mask) {
+                may_share = stems.size();
+            } else {
+                for (std::uint32_t s : stems) may_share += (candidate.mask & stem_bit(s)) != 0;
+            }
+            may_share = std::min<std::size_t>(may_share, candidate.stems);
+            if ((near_shared + near_together) * may_share < near_shared * (stems.size() + candidate.stems)) continue;
+            const Entry& other = entries_[candidate.entry];
             const std::uint32_t* o = stem_pool_.data() + other.stems_at;
             std::size_t shared = 0;
             for (std::size_t a = 0, b = 0; a < stems.size() && b < other.stems;) {
@@ -518,10 +562,15 @@ std::optional<SeenQuestions::Near> SeenQuestions::near_or_add(const std::vector<
     const auto e = static_cast<std::uint32_t>(entries_.size());
     entries_.push_back(Entry{where, static_cast<std::uint32_t>(stem_pool_.size()), static_cast<std::uint32_t>(stems.size())});
     stem_pool_.insert(stem_pool_.end(), stems.begin(), stems.end());
+    const Candidate added{e, static_cast<std::uint32_t>(stems.size()), mask};
     for (std::size_t i = 0; i < prefix(stems.size()); ++i) {
-        auto [head, fresh] = latest_.try_emplace(stems[i], none);
-        postings_.push_back(Posting{e, head->second});
-        head->second = static_cast<std::uint32_t>(postings_.size() - 1);
+        StemList& list = list_of(stems[i]);
+        if (list.latest.size() < latest_compared) {
+            list.latest.push_back(added);
+        } else {
+            list.latest[list.oldest] = added;
+            list.oldest = static_cast<std::uint32_t>((list.oldest + 1) % latest_compared);
+        }
     }
     return best;
 }

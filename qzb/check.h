@@ -84,17 +84,31 @@ private:
         std::uint32_t stems_at;
         std::uint32_t stems;
     };
+    // A question as the stems' lists hold it: enough to pass over most questions that cannot be
+    // alike without reading their stems (scattered in memory once the base outgrows the caches).
+    struct Candidate {
+        std::uint32_t entry;
+        std::uint32_t stems;
+        std::uint64_t mask;  // a bit for each of its stems (stem_bit)
+    };
+    // The latest questions that have one stem among their first ones: a ring of at most
+    // `latest_compared`, kept together so that one look-up reads them in a row.
+    struct StemList {
+        std::vector<Candidate> latest;
+        std::uint32_t oldest = 0;  // where the next one goes once the ring is full
+    };
+    static constexpr std::size_t latest_compared = 64;
+    StemList& list_of(std::uint32_t stem);
+    const StemList* find_list(std::uint32_t stem) const;
+
     std::vector<std::string> names_;
     std::unordered_map<std::uint64_t, Where> earlier_;  // keys of the earlier bases
     std::unordered_map<std::uint64_t, Where> current_;  // keys of this base
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> stem_pool_;
-    std::unordered_map<std::uint32_t, std::uint32_t> latest_;  // stem -> last posting
-    struct Posting {
-        std::uint32_t entry;
-        std::uint32_t next;  // the posting before it for the same stem, or none
-    };
-    std::vector<Posting> postings_;
+    // stem -> index in lists_ + 1 (0: none), open addressing over a power of two of slots.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> slots_;
+    std::vector<StemList> lists_;
 };
 
 // Near-duplicates: questions whose word stems (text.h: word_stems) have a Jaccard similarity
