@@ -460,58 +460,74 @@ std::string format_finding(const std::string& name, const Finding& finding) {
     return out + finding.message;
 }
 
-void SeenQuestions::begin_base(const std::string& name) {
-    for (auto& [key, where] : current_) earlier_.emplace(key, where);
-    current_.clear();
-    names_.push_back(name);
-}
-
-std::optional<SeenQuestions::Where> SeenQuestions::same_or_add(std::uint64_t key, const Where& where) {
-    if (auto it = current_.find(key); it != current_.end()) return it->second;
-    std::optional<Where> other;
-    if (auto it = earlier_.find(key); it != earlier_.end()) other = it->second;
-    current_.emplace(key, where);
-    return other;
-}
-
 namespace {
+
+// The first slot to try for a hash, of a power of two of them.
+std::size_t slot_of(std::uint64_t hash, std::size_t slots) {
+    return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> 32) & (slots - 1);
+}
+
+// Doubles a table of slots (at least 1024) and puts back the used ones.
+template <class Slot, class Used, class Hash>
+void grow(std::vector<Slot>& slots, Used used, Hash hash) {
+    std::vector<Slot> old(std::max<std::size_t>(1024, 2 * slots.size()));
+    old.swap(slots);
+    for (Slot& s : old) {
+        if (!used(s)) continue;
+        std::size_t i = slot_of(hash(s), slots.size());
+        while (used(slots[i])) i = (i + 1) & (slots.size() - 1);
+        slots[i] = std::move(s);
+    }
+}
 
 // The bit of a stem in a question's mask; a stem of one question whose bit is not in another's
 // mask is surely not among the other's stems.
 std::uint64_t stem_bit(std::uint32_t stem) { return std::uint64_t{1} << ((stem * 0x9E3779B1u) >> 26); }
 
-std::size_t slot_of(std::uint32_t stem, std::size_t slots) {
-    return static_cast<std::size_t>((std::uint64_t{stem} * 0x9E3779B97F4A7C15ull) >> 32) & (slots - 1);
-}
-
 }  // namespace
 
+void SeenQuestions::begin_base(const std::string& name) {
+    for (KeySlot& slot : key_slots_) {
+        if (slot.earlier == 0) slot.earlier = slot.current;
+        slot.current = 0;
+    }
+    names_.push_back(name);
+}
+
+std::optional<SeenQuestions::Where> SeenQuestions::same_or_add(std::uint64_t key, const Where& where) {
+    auto used = [](const KeySlot& s) { return s.earlier != 0 || s.current != 0; };
+    if (2 * (wheres_.size() + 1) > key_slots_.size())  // at most half full
+        grow(key_slots_, used, [](const KeySlot& s) { return s.key; });
+    std::size_t i = slot_of(key, key_slots_.size());
+    while (used(key_slots_[i]) && key_slots_[i].key != key) i = (i + 1) & (key_slots_.size() - 1);
+    KeySlot& slot = key_slots_[i];
+    if (slot.current) return wheres_[slot.current - 1];
+    slot.key = key;
+    wheres_.push_back(where);
+    slot.current = static_cast<std::uint32_t>(wheres_.size());
+    if (slot.earlier) return wheres_[slot.earlier - 1];
+    return std::nullopt;
+}
+
 const SeenQuestions::StemList* SeenQuestions::find_list(std::uint32_t stem) const {
-    if (slots_.empty()) return nullptr;
-    for (std::size_t i = slot_of(stem, slots_.size());; i = (i + 1) & (slots_.size() - 1)) {
-        if (slots_[i].second == 0) return nullptr;
-        if (slots_[i].first == stem) return &lists_[slots_[i].second - 1];
+    if (stem_slots_.empty()) return nullptr;
+    for (std::size_t i = slot_of(stem, stem_slots_.size());; i = (i + 1) & (stem_slots_.size() - 1)) {
+        if (!stem_slots_[i].used) return nullptr;
+        if (stem_slots_[i].stem == stem) return &stem_slots_[i].list;
     }
 }
 
 SeenQuestions::StemList& SeenQuestions::list_of(std::uint32_t stem) {
-    if (2 * (lists_.size() + 1) > slots_.size()) {  // at most half full
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> old(std::max<std::size_t>(1024, 2 * slots_.size()));
-        old.swap(slots_);
-        for (const auto& [s, list] : old) {
-            if (list == 0) continue;
-            std::size_t i = slot_of(s, slots_.size());
-            while (slots_[i].second != 0) i = (i + 1) & (slots_.size() - 1);
-            slots_[i] = {s, list};
-        }
+    if (2 * (stems_used_ + 1) > stem_slots_.size())  // at most half full
+        grow(stem_slots_, [](const StemSlot& s) { return s.used; }, [](const StemSlot& s) { return s.stem; });
+    std::size_t i = slot_of(stem, stem_slots_.size());
+    for (; stem_slots_[i].used; i = (i + 1) & (stem_slots_.size() - 1)) {
+        if (stem_slots_[i].stem == stem) return stem_slots_[i].list;
     }
-    std::size_t i = slot_of(stem, slots_.size());
-    for (; slots_[i].second != 0; i = (i + 1) & (slots_.size() - 1)) {
-        if (slots_[i].first == stem) return lists_[slots_[i].second - 1];
-    }
-    lists_.emplace_back();
-    slots_[i] = {stem, static_cast<std::uint32_t>(lists_.size())};
-    return lists_.back();
+    ++stems_used_;
+    stem_slots_[i].used = true;
+    stem_slots_[i].stem = stem;
+    return stem_slots_[i].list;
 }
 
 std::optional<SeenQuestions::Near> SeenQuestions::near_or_add(const std::vector<std::uint32_t>& stems,

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "bases/record_reader.h"
@@ -102,13 +101,25 @@ private:
     const StemList* find_list(std::uint32_t stem) const;
 
     std::vector<std::string> names_;
-    std::unordered_map<std::uint64_t, Where> earlier_;  // keys of the earlier bases
-    std::unordered_map<std::uint64_t, Where> current_;  // keys of this base
+    // The first question of each key in the earlier bases and in this one, as indexes into
+    // wheres_ + 1 (0: none), by open addressing over a power of two of slots.
+    struct KeySlot {
+        std::uint64_t key = 0;
+        std::uint32_t earlier = 0;
+        std::uint32_t current = 0;
+    };
+    std::vector<KeySlot> key_slots_;
+    std::vector<Where> wheres_;
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> stem_pool_;
-    // stem -> index in lists_ + 1 (0: none), open addressing over a power of two of slots.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> slots_;
-    std::vector<StemList> lists_;
+    // The lists by stem, by open addressing over a power of two of slots.
+    struct StemSlot {
+        std::uint32_t stem = 0;
+        bool used = false;
+        StemList list;
+    };
+    std::vector<StemSlot> stem_slots_;
+    std::size_t stems_used_ = 0;
 };
 
 // Near-duplicates: questions whose word stems (text.h: word_stems) have a Jaccard similarity
