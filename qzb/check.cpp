@@ -9,7 +9,7 @@
 namespace qzb {
 namespace {
 
-bool is_letter(std::string_view text) { return text == "a" || text == "b" || text == "c" || text == "d"; }
+bool is_letter(std::string_view text) { return bases::answer_of_letter(text).has_value(); }
 
 // A text for a message: UTF-8 between double quotes, control codes as \t, \r, \n or \xNN, cut
 // after 40 characters.
@@ -120,7 +120,7 @@ private:
     void count_record(const PlacedRecord& r) {
         const std::string& letter = r.fields[5].text;
         if (is_letter(letter)) {
-            ++letters_[letter[0] - 'a'];
+            ++letters_[*bases::answer_of_letter(letter) - 1];
             if (auto extreme = right_number_is_extreme(r.record())) {
                 ++numeric_;
                 if (*extreme) ++extreme_;
@@ -616,7 +616,7 @@ std::optional<bool> right_number_is_extreme(const bases::Record& record) {
             if (values[a] == values[b]) return std::nullopt;
         }
     }
-    const double right = values[letter[0] - 'a'];
+    const double right = values[*bases::answer_of_letter(letter) - 1];
     const auto [least, most] = std::minmax({values[0], values[1], values[2], values[3]});
     return right == least || right == most;
 }

@@ -470,12 +470,12 @@ int run_list(const Options& o, std::ostream& out, std::ostream& err) {
         text += std::to_string(r.number) + ". " + readable(r.fields[0].text) + "\n";
         const std::string& letter = r.fields[5].text;
         for (std::size_t a = 1; a <= 4; ++a) {
-            bool correct = letter.size() == 1 && letter[0] == static_cast<char>('a' + a - 1);
+            const bool correct = bases::answer_of_letter(letter) == static_cast<int>(a);
             text += correct ? "   * " : "     ";
             text += static_cast<char>('A' + a - 1);
             text += ": " + readable(r.fields[a].text) + "\n";
         }
-        if (letter != "a" && letter != "b" && letter != "c" && letter != "d")
+        if (!bases::answer_of_letter(letter))
             text += "     correct letter: \"" + readable(letter) + "\" (not a to d: no answer is accepted)\n";
         if (text.size() >= (64u << 10)) {
             out << text;
@@ -510,7 +510,7 @@ int run_stats(const Options& o, std::ostream& out, std::ostream& err) {
         while (base->reader->next(r)) {
             ++count;
             const std::string& l = r.fields[5].text;
-            if (l == "a" || l == "b" || l == "c" || l == "d") ++letters[l[0] - 'a'];
+            if (auto answer = bases::answer_of_letter(l)) ++letters[*answer - 1];
             else ++other;
             for (std::size_t f = 0; f < 5; ++f) {
                 std::size_t n = r.fields[f].text.size();
@@ -538,7 +538,8 @@ int run_stats(const Options& o, std::ostream& out, std::ostream& err) {
         for (int l = 0; l < 4; ++l) {
             char buf[48];
             double share = count == 0 ? 0.0 : 100.0 * static_cast<double>(letters[l]) / static_cast<double>(count);
-            std::snprintf(buf, sizeof buf, "%s%c %zu (%.0f%%)", l ? ", " : "", 'a' + l, letters[l], share);
+            std::snprintf(buf, sizeof buf, "%s%s %zu (%.0f%%)", l ? ", " : "", bases::letter_of_answer(l + 1).c_str(),
+                          letters[l], share);
             out << buf;
         }
         if (other) out << ", other " << other;

@@ -665,10 +665,13 @@ std::optional<char> correct_letter(const SourceText& text, Built& built) {
         return std::nullopt;
     }
     const char32_t c = text.chars[first];
+    auto named = [](char32_t ch) {
+        return ch < 128 ? bases::answer_of_letter(std::string(1, static_cast<char>(ch))) : std::nullopt;
+    };
     std::optional<char> letter;
-    if (c >= 'a' && c <= 'd') letter = static_cast<char>(c);
-    if (c >= 'A' && c <= 'D') {
-        letter = static_cast<char>(c + 32);
+    if (auto answer = named(c)) letter = bases::letter_of_answer(*answer)[0];
+    if (auto answer = c >= 'A' && c <= 'Z' ? named(c + 32) : std::nullopt) {
+        letter = bases::letter_of_answer(*answer)[0];
         built.warnings.push_back(Problem{at, "the correct letter \"" + std::string(1, static_cast<char>(c)) +
                                                  "\" is taken as \"" + std::string(1, *letter) + "\""});
     }
