@@ -77,6 +77,7 @@ struct Options {
     std::optional<int> round;
     bool excel = false;
     bool help = false;
+    bool terminal = false;  // standard output is a terminal
 };
 
 // Which options each command takes.
@@ -317,6 +318,7 @@ int run_export(const Options& o, std::ostream& out, std::ostream& err) {
     // UTF-8 takes two bytes for a Cyrillic letter; the rest is the format's.
     if (o.output) sink.emplace(*o.output, 2 * base->file.size + base->file.size / 2 + 4096);
     else sink.emplace(out);
+    const bool shown_on_terminal = o.terminal && !o.output;
     std::string buffer;
     export_start(form, buffer);
     std::uint64_t count = 0;
@@ -327,6 +329,13 @@ int run_export(const Options& o, std::ostream& out, std::ostream& err) {
         if (form.format == Format::Tsv && tsv_unholdable(texts)) {
             err << path << ": error: the base changed while it was exported; nothing exported\n";
             return exit_problems;
+        }
+        // On a terminal a text's control codes would act on it: they are shown instead.
+        if (shown_on_terminal) {
+            for (std::string& text : texts) {
+                if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }))
+                    text = codes_shown(text);
+            }
         }
         export_record(form, texts, count++, buffer);
         for (std::size_t f = 0; f < 6; ++f) texts[f].swap(r.fields[f].text);
@@ -588,7 +597,8 @@ int run_command(const Options& o, std::istream& in, std::ostream& out, std::ostr
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
+        bool out_is_terminal) {
     if (args.empty()) {
         err << "qzb: a command is needed\nTry \"qzb --help\".\n";
         return exit_usage;
@@ -612,6 +622,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         out << help_text;
         return exit_ok;
     }
+    o.terminal = out_is_terminal;
     return run_command(o, in, out, err);
 }
 

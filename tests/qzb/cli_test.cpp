@@ -322,6 +322,34 @@ TEST(Cli, LargeFileImportsWhole) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("x.qzb")));
 }
 
+// A base's control codes would act on a terminal (set its title, write its clipboard, leave its
+// screen): export to a terminal shows them as list does; to a file or a pipe it writes them.
+TEST(Cli, ExportToATerminalShowsControlCodes) {
+    TempDir dir;
+    std::string qzb = dir.file("codes.qzb");
+    auto texts = six();
+    texts[1][0] = "\x1B]0;title\x07Столица?";
+    texts[2][1] = "\x1B]52;c;cXdu\x07\x1B[?1049l";
+    write(qzb, base(texts));
+    for (const char* format : {"tsv", "csv", "json"}) {
+        std::istringstream in;
+        std::ostringstream out, err;
+        ASSERT_EQ(qzb::run({"export", qzb, "--format", format}, in, out, err, true), 0) << format << err.str();
+        EXPECT_EQ(out.str().find_first_of("\x1B\x07"), std::string::npos) << format;
+        if (std::string(format) != "json") {
+            EXPECT_NE(out.str().find("\\x1B]0;title\\x07Столица?"), std::string::npos) << out.str();
+            EXPECT_NE(out.str().find("\\x1B]52;c;cXdu\\x07\\x1B[?1049l"), std::string::npos) << out.str();
+        }
+        // Not a terminal, or a file: the bytes themselves, which import reads back.
+        Outcome piped = call({"export", qzb, "--format", format});
+        EXPECT_EQ(piped.out, qzb::export_records(records(texts), *qzb::format_named(format))) << format;
+        const std::string file = dir.file(std::string("out.") + format);
+        std::ostringstream none;
+        ASSERT_EQ(qzb::run({"export", qzb, "-o", file}, in, none, err, true), 0);
+        EXPECT_EQ(read(file), piped.out) << format;
+    }
+}
+
 TEST(Cli, DamagedBaseInListAndStats) {
     TempDir dir;
     std::string qzb = dir.file("base1.qzb");
