@@ -121,9 +121,16 @@ private:
         const std::string& letter = r.fields[5].text;
         if (is_letter(letter)) {
             ++letters_[*bases::answer_of_letter(letter) - 1];
-            if (auto extreme = right_number_is_extreme(r.record())) {
+            const bases::Record record = r.record();
+            if (auto extreme = right_number_is_extreme(record)) {
                 ++numeric_;
                 if (*extreme) ++extreme_;
+            }
+            ++answered_;
+            if (right_is_longest(record).value_or(false)) ++right_longest_;
+            if (auto extreme = right_year_is_extreme(record)) {
+                ++years_;
+                if (*extreme) ++extreme_years_;
             }
         }
         const std::uint64_t first_unread = round_ ? bases::game_capacities.of(*round_) + 1 : bases::game_capacities.of(1) + 1;
@@ -344,6 +351,22 @@ private:
                                 "%): players who notice pick " + (2 * extreme_ < numeric_ ? "the middle" : "the ends") +
                                 "; about half is what chance gives"});
         }
+        auto percent_of = [](std::size_t part, std::size_t whole) {
+            return std::to_string((200 * part + whole) / (2 * whole)) + "%";
+        };
+        if (longest_right_often(answered_, right_longest_)) {
+            report_(Finding{Check::LongestRight, Severity::Warning, 0, std::nullopt, 0,
+                            "of the " + std::to_string(answered_) + " questions, the right answer is the longest of the "
+                                "four in " + std::to_string(right_longest_) + " (" + percent_of(right_longest_, answered_) +
+                                "): players who notice pick the longest; about a quarter is what chance gives"});
+        }
+        if (extreme_years_often(years_, extreme_years_)) {
+            report_(Finding{Check::ExtremeYears, Severity::Warning, 0, std::nullopt, 0,
+                            "of the " + std::to_string(years_) +
+                                " questions whose four answers are years, the right one is the earliest or the latest "
+                                "in " + std::to_string(extreme_years_) + " (" + percent_of(extreme_years_, years_) +
+                                "): players who notice pick the ends; about half is what chance gives"});
+        }
     }
 
     bases::RecordReader& reader_;
@@ -355,6 +378,10 @@ private:
     std::size_t letters_[4] = {0, 0, 0, 0};
     std::size_t numeric_ = 0;
     std::size_t extreme_ = 0;
+    std::size_t answered_ = 0;       // records with a sound letter
+    std::size_t right_longest_ = 0;  // of them, the right answer the strictly longest
+    std::size_t years_ = 0;
+    std::size_t extreme_years_ = 0;
     std::uint64_t first_unread_offset_ = 0;
     std::uint64_t first_unread_line_ = 0;
     bool shifted_ = false;  // shifted_record_ starts a run of shifted records not yet checked
@@ -589,6 +616,70 @@ std::optional<SeenQuestions::Near> SeenQuestions::near_or_add(const std::vector<
         }
     }
     return best;
+}
+
+bool longest_right_often(std::size_t questions, std::size_t right_longest) {
+    if (questions < 40) return false;
+    // In integers: 4 k - n > 0 and (4 k - n)^2 > 27 n.
+    const auto off = 4 * static_cast<long long>(right_longest) - static_cast<long long>(questions);
+    return off > 0 && off * off > 27 * static_cast<long long>(questions);
+}
+
+std::optional<bool> right_is_longest(const bases::Record& record) {
+    const auto right = bases::answer_of_letter(record.correct_letter());
+    if (!right) return std::nullopt;
+    const std::size_t length = record.answer(*right).size();
+    for (int a = 1; a <= 4; ++a) {
+        if (a != *right && record.answer(a).size() >= length) return false;
+    }
+    return true;
+}
+
+bool extreme_years_often(std::size_t years, std::size_t extreme) {
+    if (years < 20) return false;
+    // In integers: 2 k - n > 0 and (2 k - n)^2 > 9 n.
+    const auto off = 2 * static_cast<long long>(extreme) - static_cast<long long>(years);
+    return off > 0 && off * off > 9 * static_cast<long long>(years);
+}
+
+namespace {
+
+// The year an answer names: "1812", "1812 г.", "988 г.", "1961 год"; nothing for other texts.
+std::optional<int> year_of(std::string_view cp866) {
+    std::size_t digits = 0;
+    while (digits < cp866.size() && cp866[digits] >= '0' && cp866[digits] <= '9') ++digits;
+    if (digits < 3 || digits > 4 || cp866[0] == '0') return std::nullopt;
+    int value = 0;
+    for (std::size_t i = 0; i < digits; ++i) value = value * 10 + (cp866[i] - '0');
+    std::string_view unit = cp866.substr(digits);
+    if (!unit.empty() && unit[0] == ' ') unit.remove_prefix(1);
+    if (unit.empty()) {
+        if (digits == 4 && value >= 1000 && value <= 2100) return value;
+        return std::nullopt;
+    }
+    // "г" is 0xA3 in code page 866, "год" 0xA3 0xAE 0xA4.
+    if (unit == "\xA3" || unit == "\xA3." || unit.starts_with("\xA3\xAE\xA4")) return value;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<bool> right_year_is_extreme(const bases::Record& record) {
+    const auto right = bases::answer_of_letter(record.correct_letter());
+    if (!right) return std::nullopt;
+    int years[4];
+    for (int a = 1; a <= 4; ++a) {
+        auto year = year_of(record.answer(a));
+        if (!year) return std::nullopt;
+        years[a - 1] = *year;
+    }
+    for (int a = 0; a < 4; ++a) {
+        for (int b = a + 1; b < 4; ++b) {
+            if (years[a] == years[b]) return std::nullopt;
+        }
+    }
+    const auto [earliest, latest] = std::minmax({years[0], years[1], years[2], years[3]});
+    return years[*right - 1] == earliest || years[*right - 1] == latest;
 }
 
 bool lopsided_extremes(std::size_t numeric, std::size_t extreme) {

@@ -37,6 +37,9 @@ enum class Check {
     HiddenAfterCtrlZ, // warning: bytes after a Ctrl-Z, which the programs never read
     ExtremeNumbers,   // warning: of the questions with four numbers as answers, the right one is
                       // the smallest or the largest far more or far less often than in half
+    LongestRight,     // warning: the right answer is the strictly longest of the four far more often than in a quarter
+    ExtremeYears,     // warning: of the questions with four years as answers, the right one is the
+                      // earliest or the latest far more often than in half
 };
 
 struct Finding {
@@ -172,6 +175,24 @@ bool lopsided_extremes(std::size_t numeric, std::size_t extreme);
 // Whether a record's answers are four different numbers in one unit (units compared by their
 // first three letters), and then whether the right one is the smallest or the largest.
 std::optional<bool> right_number_is_extreme(const bases::Record& record);
+
+// Whether the right answer of `right_longest` of `questions` being the strictly longest of the
+// four is clearly above chance (a quarter, less where lengths tie): at least 40 questions (ten
+// expected) and more than three standard deviations above, 4 x right_longest - questions >
+// 3 sqrt(3 questions), which chance passes about once in 700 bases.
+bool longest_right_often(std::size_t questions, std::size_t right_longest);
+// Whether the right answer is the strictly longest of a record's four (nothing for a record
+// without a sound letter).
+std::optional<bool> right_is_longest(const bases::Record& record);
+
+// Whether, of `years` questions whose four answers are years, `extreme` having the right one as
+// the earliest or the latest is clearly above half: at least 20 such questions and more than
+// three standard deviations above, 2 x extreme - years > 3 sqrt(years).
+bool extreme_years_often(std::size_t years, std::size_t extreme);
+// Whether a record's answers are four different years (a whole number of four digits from 1000
+// to 2100, or of three or four digits with "г." or "год..." after it), and then whether the
+// right one is the earliest or the latest.
+std::optional<bool> right_year_is_extreme(const bases::Record& record);
 
 const char* field_name(std::size_t field);  // "question", "answer A", ..., "correct letter"
 
