@@ -174,7 +174,7 @@ std::optional<Number> number_of(std::string_view cp866) {
     return number;
 }
 
-std::string readable(std::string_view cp866) {
+std::string codes_shown(std::string_view cp866) {
     std::string out;
     for (char c : cp866) {
         auto code = static_cast<unsigned char>(c);
@@ -186,9 +186,15 @@ std::string readable(std::string_view cp866) {
             std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned>(code));
             out += buf;
         } else {
-            append_utf8(out, cp866_char(code));
+            out += c;
         }
     }
+    return out;
+}
+
+std::string readable(std::string_view cp866) {
+    std::string out;
+    for (char c : codes_shown(cp866)) append_utf8(out, cp866_char(static_cast<unsigned char>(c)));
     return out;
 }
 
