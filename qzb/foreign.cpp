@@ -10,6 +10,7 @@
 namespace qzb {
 
 using text::tr;
+using text::trn;
 namespace {
 
 bool space(char32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0xA0; }
@@ -162,13 +163,16 @@ std::optional<int> round_of_category(std::u32string_view name) {
 }
 
 std::string answers_unfit(std::size_t answers) {
-    if (answers == 1) return "this question has 1 answer, and a question of zorvo has four";
-    return "this question has " + std::to_string(answers) + " answers, and a question of zorvo has four";
+    return text::format(trn("this question has %zu answer, and a question of zorvo has four",
+                            "this question has %zu answers, and a question of zorvo has four", answers),
+                        answers);
 }
 
 std::string right_unfit(std::size_t right) {
-    if (right == 0) return "this question has no right answer, and a question of zorvo has one";
-    return "this question has " + std::to_string(right) + " right answers, and a question of zorvo has one";
+    if (right == 0) return tr("this question has no right answer, and a question of zorvo has one");
+    return text::format(trn("this question has %zu right answer, and a question of zorvo has one",
+                            "this question has %zu right answers, and a question of zorvo has one", right),
+                        right);
 }
 
 bool too_long(const SourceRecord& record, std::vector<Problem>& unfit) {

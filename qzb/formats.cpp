@@ -13,8 +13,12 @@
 #include "qzb/columns.h"
 #include "qzb/moodle.h"
 #include "qzb/text.h"
+#include "text/messages.h"
 
 namespace qzb {
+
+using text::tr;
+using text::trn;
 namespace {
 
 std::string lower(std::string_view text) {
@@ -223,9 +227,9 @@ void take_round(const SourceText& text, SourceRecord& record, Parsed& parsed) {
         record.round = static_cast<int>(digits[0] - '0');
         return;
     }
-    parsed.problems.push_back(Problem{record.round_at, digits.empty() ? std::string("the round is empty: it must be 1, 2 or 3")
-                                                                      : "the round \"" + to_utf8(text.chars) +
-                                                                            "\" must be 1, 2 or 3"});
+    parsed.problems.push_back(Problem{record.round_at, digits.empty() ? std::string(tr("the round is empty: it must be 1, 2 or 3"))
+                                                                      : text::format(tr("the round \"%s\" must be 1, 2 or 3"),
+                                                                                     to_utf8(text.chars).c_str())});
 }
 
 // Separators at the end of a line with nothing after them, as spreadsheets write them, beyond
@@ -252,16 +256,32 @@ public:
         }
         if (!columns_) return false;
         if (std::all_of(fields.begin(), fields.end(), blank_text)) {
-            parsed_.warnings.push_back(Problem{Pos{line, 1}, "a row with no text in any field is skipped"});
+            parsed_.warnings.push_back(Problem{Pos{line, 1}, tr("a row with no text in any field is skipped")});
             return true;
         }
         const std::size_t want = columns_->columns.size();
         drop_trailing_empty(fields, want);
         if (fields.size() != want) {
-            std::string message = "this line has " + std::to_string(fields.size()) + " fields, not " +
-                                  std::to_string(want) +
-                                  (want == 6 ? " (question, a, b, c, d, correct)" : " (as in the header line)");
-            if (separator_ == '\t' && fields.size() > want) message += "; a TSV text cannot hold a tab";
+            const bool tab = separator_ == '\t' && fields.size() > want;
+            std::string message =
+                want == 6 ? text::format(tab ? trn("this line has %zu field, not %zu (question, a, b, c, d, correct); a "
+                                                   "TSV text cannot hold a tab",
+                                                   "this line has %zu fields, not %zu (question, a, b, c, d, correct); a "
+                                                   "TSV text cannot hold a tab",
+                                                   fields.size())
+                                             : trn("this line has %zu field, not %zu (question, a, b, c, d, correct)",
+                                                   "this line has %zu fields, not %zu (question, a, b, c, d, correct)",
+                                                   fields.size()),
+                                         fields.size(), want)
+                          : text::format(tab ? trn("this line has %zu field, not %zu (as in the header line); a TSV "
+                                                   "text cannot hold a tab",
+                                                   "this line has %zu fields, not %zu (as in the header line); a TSV "
+                                                   "text cannot hold a tab",
+                                                   fields.size())
+                                             : trn("this line has %zu field, not %zu (as in the header line)",
+                                                   "this line has %zu fields, not %zu (as in the header line)",
+                                                   fields.size()),
+                                         fields.size(), want);
             parsed_.problems.push_back(Problem{Pos{line, 1}, message});
             return true;
         }
@@ -287,8 +307,9 @@ public:
 private:
     void refuse_header() {
         parsed_.problems.push_back(
-            Problem{Pos{}, "the first line must be the header line \"" + header_text(separator_) +
-                                "\" (or in Russian: вопрос, а, б, в, г, ответ)"});
+            Problem{Pos{}, text::format(tr("the first line must be the header line \"%s\" (or in Russian: вопрос, а, "
+                                           "б, в, г, ответ)"),
+                                        header_text(separator_).c_str())});
     }
 
     char32_t separator_;
@@ -405,7 +426,7 @@ void read_csv(Cursor& c, Parsed& parsed, const EachRecord& each) {
                 c.advance();
                 for (;;) {
                     if (c.end()) {
-                        csv_lexing_problem(parsed, Problem{open, "this double quote is never closed"});
+                        csv_lexing_problem(parsed, Problem{open, tr("this double quote is never closed")});
                         return;
                     }
                     if (c.peek() == '"') {
@@ -421,8 +442,8 @@ void read_csv(Cursor& c, Parsed& parsed, const EachRecord& each) {
                 c.advance();  // the closing quote
                 if (!c.end() && c.peek() != separator && !c.at_line_end()) {
                     csv_lexing_problem(parsed, Problem{
-                        c.pos(), "a closing double quote must be followed by a field separator or the line's end "
-                                 "(write a double quote inside a quoted text as two)"});
+                        c.pos(), tr("a closing double quote must be followed by a field separator or the line's end "
+                                    "(write a double quote inside a quoted text as two)")});
                     return;
                 }
             } else {
@@ -451,7 +472,7 @@ public:
 
     void run() {
         space();
-        if (!expect('[', "a JSON array of questions, starting with \"[\"")) return;
+        if (!expect('[', tr("a JSON array of questions, starting with \"[\""))) return;
         space();
         if (c_.peek() == ']') {
             c_.advance();
@@ -469,7 +490,7 @@ public:
             }
         }
         space();
-        if (!c_.end()) fail("nothing may follow the array");
+        if (!c_.end()) fail(tr("nothing may follow the array"));
     }
 
 private:
@@ -481,7 +502,7 @@ private:
 
     bool expect(char32_t ch, const std::string& what) {
         if (c_.peek() != ch) {
-            fail("expected " + what);
+            fail(text::format(tr("expected %s"), what.c_str()));
             return false;
         }
         c_.advance();
@@ -490,7 +511,7 @@ private:
 
     bool object() {
         Pos start = c_.pos();
-        if (!expect('{', "an object \"{...}\" for a question")) return false;
+        if (!expect('{', tr("an object \"{...}\" for a question"))) return false;
         SourceRecord record;
         record.start = start;
         std::array<bool, 8> have{};  // the six fields, the topic and the round
@@ -514,11 +535,13 @@ private:
                 if (name == "round") slot = round_column;
                 if (slot == SIZE_MAX) {
                     parsed_.problems.push_back(Problem{
-                        key_pos, "unknown key \"" + name + "\" (the keys are question, a, b, c, d, correct, topic, round)"});
+                        key_pos, text::format(tr("unknown key \"%s\" (the keys are question, a, b, c, d, correct, topic, "
+                                                 "round)"),
+                                              name.c_str())});
                     return false;
                 }
                 if (have[slot]) {
-                    parsed_.problems.push_back(Problem{key_pos, "the key \"" + name + "\" comes twice"});
+                    parsed_.problems.push_back(Problem{key_pos, text::format(tr("the key \"%s\" comes twice"), name.c_str())});
                     return false;
                 }
                 have[slot] = true;
@@ -541,7 +564,7 @@ private:
         for (std::size_t i = 0; i < column_names.size(); ++i) {
             if (!have[i]) {
                 parsed_.problems.push_back(
-                    Problem{start, "this question has no \"" + std::string(column_names[i]) + "\""});
+                    Problem{start, text::format(tr("this question has no \"%s\""), std::string(column_names[i]).c_str())});
                 return false;
             }
         }
@@ -575,7 +598,7 @@ private:
                     : (h >= 'A' && h <= 'F') ? int(h - 'A' + 10)
                                              : -1;
             if (d < 0) {
-                fail("expected four hexadecimal digits after \\u");
+                fail(tr("expected four hexadecimal digits after \\u"));
                 return std::nullopt;
             }
             v = v * 16 + static_cast<char32_t>(d);
@@ -586,10 +609,10 @@ private:
 
     bool text_value(SourceText& out) {
         out.start = c_.pos();
-        if (!expect('"', "a text in double quotes")) return false;
+        if (!expect('"', tr("a text in double quotes"))) return false;
         for (;;) {
             if (c_.end()) {
-                parsed_.problems.push_back(Problem{out.start, "this text is never closed"});
+                parsed_.problems.push_back(Problem{out.start, tr("this text is never closed")});
                 return false;
             }
             char32_t ch = c_.peek();
@@ -599,7 +622,7 @@ private:
                 return true;
             }
             if (ch < 0x20) {
-                fail(describe_char(ch) + " must be written as an escape (such as \\n) inside a JSON text");
+                fail(text::format(tr("%s must be written as an escape (such as \\n) inside a JSON text"), describe_char(ch).c_str()));
                 return false;
             }
             if (ch != '\\') {
@@ -630,18 +653,18 @@ private:
                         auto low = hex4();
                         if (!low) return false;
                         if (*low < 0xDC00 || *low > 0xDFFF) {
-                            parsed_.problems.push_back(Problem{at, "a \\u escape holds half a character"});
+                            parsed_.problems.push_back(Problem{at, tr("a \\u escape holds half a character")});
                             return false;
                         }
                         value = 0x10000 + ((value - 0xD800) << 10) + (*low - 0xDC00);
                     } else if (value >= 0xD800 && value <= 0xDFFF) {
-                        parsed_.problems.push_back(Problem{at, "a \\u escape holds half a character"});
+                        parsed_.problems.push_back(Problem{at, tr("a \\u escape holds half a character")});
                         return false;
                     }
                     push(out, value, at);
                     continue;
                 }
-                default: fail("unknown escape in a JSON text"); return false;
+                default: fail(tr("unknown escape in a JSON text")); return false;
             }
             c_.advance();
             push(out, value, at);
@@ -655,12 +678,12 @@ private:
 
 // Why a text cannot be written bare, for a message.
 std::string needs_quotes_because(std::string_view text) {
-    if (text.find(',') != std::string_view::npos) return "it has a comma";
-    if (text.find_first_of("\r\n") != std::string_view::npos) return "it has a line break";
-    if (text.find('\0') != std::string_view::npos) return "it has a NUL character";
-    if (text.front() == '"') return "it begins with a double quote";
-    if (text.front() == ' ' || text.front() == '\t') return "it begins with a blank or tab";
-    return "it ends with a blank";
+    if (text.find(',') != std::string_view::npos) return tr("it has a comma");
+    if (text.find_first_of("\r\n") != std::string_view::npos) return tr("it has a line break");
+    if (text.find('\0') != std::string_view::npos) return tr("it has a NUL character");
+    if (text.front() == '"') return tr("it begins with a double quote");
+    if (text.front() == ' ' || text.front() == '\t') return tr("it begins with a blank or tab");
+    return tr("it ends with a blank");
 }
 
 std::string quoted_text(const std::u32string& chars) { return "\"" + to_utf8(chars) + "\""; }
@@ -677,11 +700,12 @@ std::string cyrillic_hint(char32_t c) {
     if (lower == U'и') key = "b";
     if (lower == U'с') key = "c";
     if (lower == U'в') key = "d";
-    if (!looks.empty() && looks == key) return "Latin " + looks + " looks like it and is on its key";
-    std::string hint;
-    if (!looks.empty()) hint = "it looks like Latin " + looks;
-    if (!key.empty()) hint += (hint.empty() ? "Latin " : ", and Latin ") + key + " is on its key";
-    return hint;
+    if (!looks.empty() && looks == key) return text::format(tr("Latin %s looks like it and is on its key"), looks.c_str());
+    if (!looks.empty() && !key.empty())
+        return text::format(tr("it looks like Latin %s, and Latin %s is on its key"), looks.c_str(), key.c_str());
+    if (!looks.empty()) return text::format(tr("it looks like Latin %s"), looks.c_str());
+    if (!key.empty()) return text::format(tr("Latin %s is on its key"), key.c_str());
+    return "";
 }
 
 // The correct letter a to d of `text`; an upper-case letter and blanks around it are taken with
@@ -692,8 +716,10 @@ std::optional<char> correct_letter(const SourceText& text, Built& built) {
     while (last > first && blank(text.chars[last - 1])) --last;
     const Pos at = first < text.at.size() ? text.at[first] : text.start;
     if (last - first != 1) {
-        std::string what = last == first ? "the correct letter is empty" : "the correct letter " + quoted_text(text.chars) + " is not one letter";
-        built.problems.push_back(Problem{at, what + ": it must be a, b, c or d"});
+        built.problems.push_back(
+            Problem{at, last == first ? std::string(tr("the correct letter is empty: it must be a, b, c or d"))
+                                      : text::format(tr("the correct letter %s is not one letter: it must be a, b, c or d"),
+                                                     quoted_text(text.chars).c_str())});
         return std::nullopt;
     }
     const char32_t c = text.chars[first];
@@ -704,21 +730,25 @@ std::optional<char> correct_letter(const SourceText& text, Built& built) {
     if (auto answer = named(c)) letter = bases::letter_of_answer(*answer)[0];
     if (auto answer = c >= 'A' && c <= 'Z' ? named(c + 32) : std::nullopt) {
         letter = bases::letter_of_answer(*answer)[0];
-        built.warnings.push_back(Problem{at, "the correct letter \"" + std::string(1, static_cast<char>(c)) +
-                                                 "\" is taken as \"" + std::string(1, *letter) + "\""});
+        built.warnings.push_back(
+            Problem{at, text::format(tr("the correct letter \"%c\" is taken as \"%c\""), static_cast<char>(c), *letter)});
     }
     if (!letter) {
-        std::string message = "the correct letter " + quoted_text({c}) + " must be a, b, c or d";
+        std::string message = text::format(tr("the correct letter %s must be a, b, c or d"), quoted_text({c}).c_str());
         if (c >= 0x400 && c <= 0x4FF) {
             const std::string hint = cyrillic_hint(c);
-            message = "the correct letter " + quoted_text({c}) + " is Cyrillic" + (hint.empty() ? "" : ": " + hint) +
-                      "; write the Latin letter meant (a, b, c or d)";
+            message = hint.empty() ? text::format(tr("the correct letter %s is Cyrillic; write the Latin letter meant (a, "
+                                                     "b, c or d)"),
+                                                  quoted_text({c}).c_str())
+                                   : text::format(tr("the correct letter %s is Cyrillic: %s; write the Latin letter meant "
+                                                     "(a, b, c or d)"),
+                                                  quoted_text({c}).c_str(), hint.c_str());
         }
         built.problems.push_back(Problem{at, message});
         return std::nullopt;
     }
     if (first > 0 || last < text.chars.size())
-        built.warnings.push_back(Problem{text.start, "blanks around the correct letter are removed"});
+        built.warnings.push_back(Problem{text.start, tr("blanks around the correct letter are removed")});
     return letter;
 }
 
@@ -920,7 +950,7 @@ std::size_t DecodedChars::read(char32_t* into, std::size_t most) {
                 const auto code = static_cast<unsigned char>(buffer_[at_]);
                 const auto c = cp1251_char(code);
                 if (!c) {
-                    problem_ = Problem{here(), "the byte 0x98 is no Windows-1251 character"};
+                    problem_ = Problem{here(), tr("the byte 0x98 is no Windows-1251 character")};
                     continue;
                 }
                 ch = *c;
@@ -930,7 +960,7 @@ std::size_t DecodedChars::read(char32_t* into, std::size_t most) {
             case Encoding::Utf16Le:
             case Encoding::Utf16Be: {
                 if (available() < 2) {
-                    problem_ = Problem{here(), "the file ends inside a UTF-16 character"};
+                    problem_ = Problem{here(), tr("the file ends inside a UTF-16 character")};
                     continue;
                 }
                 const char32_t u = unit(0);
@@ -940,7 +970,7 @@ std::size_t DecodedChars::read(char32_t* into, std::size_t most) {
                     break;
                 }
                 if (u >= 0xD800 && u <= 0xDFFF) {
-                    problem_ = Problem{here(), "this is not valid UTF-16 (half of a character)"};
+                    problem_ = Problem{here(), tr("this is not valid UTF-16 (half of a character)")};
                     continue;
                 }
                 ch = u;
@@ -952,10 +982,9 @@ std::size_t DecodedChars::read(char32_t* into, std::size_t most) {
                 std::size_t pos = 0;
                 const auto c = next_utf8(rest, pos);
                 if (!c) {
-                    char buf[64];
-                    std::snprintf(buf, sizeof buf, "this is not valid UTF-8 (byte 0x%02X)",
-                                  static_cast<unsigned>(static_cast<unsigned char>(rest[0])));
-                    problem_ = Problem{here(), std::string(buf) + "; give --encoding cp1251 for a Windows-1251 file"};
+                    problem_ = Problem{here(), text::format(tr("this is not valid UTF-8 (byte 0x%02X); give --encoding "
+                                                               "cp1251 for a Windows-1251 file"),
+                                                            static_cast<unsigned>(static_cast<unsigned char>(rest[0])))};
                     continue;
                 }
                 ch = *c;
@@ -1074,11 +1103,11 @@ void BaseBuilder::add(const SourceRecord& source) {
         for (std::size_t i = 0; i < text.chars.size(); ++i) {
             auto code = cp866_code(text.chars[i]);
             if (!code) {
-                built.problems.push_back(Problem{text.at[i], describe_char(text.chars[i]) + " is not in code page 866"});
+                built.problems.push_back(Problem{text.at[i], text::format(tr("%s is not in code page 866"), describe_char(text.chars[i]).c_str())});
                 whole = false;
             } else if (*code == 26) {
                 built.problems.push_back(
-                    Problem{text.at[i], "a Ctrl-Z (code 26) cannot stand in a base: it ends the file for the programs"});
+                    Problem{text.at[i], tr("a Ctrl-Z (code 26) cannot stand in a base: it ends the file for the programs")});
                 whole = false;
             } else {
                 out.push_back(static_cast<char>(*code));
@@ -1092,9 +1121,9 @@ void BaseBuilder::add(const SourceRecord& source) {
             std::size_t quote = record.fields[f].find('"');
             Pos at = quote < text.at.size() ? text.at[quote] : text.start;
             built.problems.push_back(Problem{
-                at, std::string("the ") + bases::field_names[f] + " cannot be stored in a base: " +
-                        needs_quotes_because(record.fields[f]) +
-                        ", so it must stand between double quotes, and its own double quote would end it there"});
+                at, text::format(tr("the %s cannot be stored in a base: %s, so it must stand between double quotes, "
+                                    "and its own double quote would end it there"),
+                                 tr(bases::field_names[f]), needs_quotes_because(record.fields[f]).c_str())});
             whole = false;
         }
     }
