@@ -369,6 +369,17 @@ int rename_over_placeholder(const Directory& dir, NewFile& file, const std::stri
     return err;
 }
 
+// Renames `from` to `to` in `dirfd` unless `to` is there: 0 or the errno. Where the C library
+// has no such rename (Emscripten's), ENOSYS, which takes the placeholder's way.
+int rename_no_replace(int dirfd, const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+    return ::renameat2(dirfd, from.c_str(), dirfd, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+#else
+    (void)dirfd, (void)from, (void)to;
+    return ENOSYS;
+#endif
+}
+
 // Puts the flushed `file` in place as `target`: over it (`replace`), or only where no file of
 // that name is there (EEXIST otherwise). Leaves no hidden name behind, whatever the outcome.
 int put_in_place(const Directory& dir, NewFile& file, const std::string& target, bool replace, const char*& what) {
@@ -380,9 +391,7 @@ int put_in_place(const Directory& dir, NewFile& file, const std::string& target,
         if (err == 0) file.name.clear();
     } else {
         err = injected(Step::PlaceNew);
-        if (err == 0 &&
-            ::renameat2(dir.fd.get(), file.name.c_str(), dir.fd.get(), target.c_str(), RENAME_NOREPLACE) != 0)
-            err = errno;
+        if (err == 0) err = rename_no_replace(dir.fd.get(), file.name, target);
         if (err == 0) file.name.clear();
         if (no_such_rename(err)) err = rename_over_placeholder(dir, file, target);
     }

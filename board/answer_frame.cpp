@@ -1,7 +1,9 @@
 // The answer frame and its labels, which the game's board and the editor draw alike.
 #include "board/answer_frame.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 #include "board/question_area.h"
 
@@ -27,9 +29,16 @@ constexpr std::array<Line, 8> question_frame{{
     {25, 290, 605, 290},
 }};
 
+// The rows of answer hexagons: their centre lines, half their height, and the x extent
+// of the left and the right hexagon.
+constexpr int cd_row_centre = 324;
+constexpr int ab_row_centre = 307;
+constexpr int half_height = 6;
+constexpr int left_first_x = 0, left_last_x = 290, right_first_x = 306, right_last_x = 634;
+
 // One row of two answer hexagons joined by a short line, around centre line ym.
 void draw_answer_row(screen::Services& s, int ym) {
-    const int yt = ym - 6, yb = ym + 6;
+    const int yt = ym - half_height, yb = ym + half_height;
     const std::array<Line, 15> lines{{
         {0, ym, 10, ym},
         {10, ym, 18, yb},
@@ -56,8 +65,23 @@ const char* const labels[4] = {"A:", "B:", "C:", "D:"};
 
 void draw_answer_frame(screen::Services& s) {
     for (const Line& l : question_frame) s.draw_line(l.x1, l.y1, l.x2, l.y2, frame_colour);
-    draw_answer_row(s, 324);  // C and D
-    draw_answer_row(s, 307);  // A and B
+    draw_answer_row(s, cd_row_centre);  // C and D
+    draw_answer_row(s, ab_row_centre);  // A and B
+}
+
+screen::Place answer_place(int answer) {
+    constexpr int cell = screen::cell_size;
+    auto cell_of = [](int pixel) { return pixel / cell + 1; };
+    const bool top = answer <= 2, left = answer % 2 == 1;
+    const int ym = top ? ab_row_centre : cd_row_centre;
+    int first_row = cell_of(ym - half_height), last_row = cell_of(ym + half_height);
+    const int shared = cell_of(cd_row_centre - half_height);
+    if (top) last_row = std::min(last_row, shared - 1);
+    else first_row = std::max(first_row, shared + 1);
+    const int first_column = cell_of(left ? left_first_x : right_first_x);
+    const int last_column = cell_of(left ? left_last_x : right_last_x);
+    return {first_row, first_column, last_row - first_row + 1, last_column - first_column + 1,
+            {std::string(1, static_cast<char>('a' + answer - 1))}};
 }
 
 void print_answer_label(screen::Services& s, int answer) {

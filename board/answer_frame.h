@@ -10,6 +10,10 @@ namespace board {
 // (text row 39). Lines only: no text, and the text colour is left as it was.
 void draw_answer_frame(screen::Services& s);
 
+// The cells that the hexagon of answer 1..4 covers, standing for its letter "a" to "d"
+// (the row that both rows of hexagons touch belongs to neither).
+screen::Place answer_place(int answer);
+
 // Prints the yellow (14) label of answer 1..4 ("A:" to "D:") at its position, with a line
 // break; leaves colour 14 selected.
 void print_answer_label(screen::Services& s, int answer);

@@ -57,6 +57,8 @@ list(APPEND web_outputs qzb-web)
 # self-contained file per program in single/.
 set(page_sources ${CMAKE_CURRENT_SOURCE_DIR}/web/page.html ${CMAKE_CURRENT_SOURCE_DIR}/web/page.js
   ${CMAKE_CURRENT_SOURCE_DIR}/web/page.css ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/players.js ${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/manifest.webmanifest ${PROJECT_SOURCE_DIR}/packaging/zorvo.svg
   ${CMAKE_CURRENT_SOURCE_DIR}/web/make_pages.py)
 add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/zorvo.html ${PROJECT_BINARY_DIR}/basedit.html ${PROJECT_BINARY_DIR}/index.html

@@ -74,7 +74,7 @@ Screen main_menu(Services& s, EditorState& e) {
     // above it (or the first).
     main_menu_up_step(s, e);
     while (true) {
-        const std::string key = key_wait(s);
+        const std::string key = key_wait(s, screen::menu::offer(1, 5, e.selection));
         if (key == keys::down) {
             main_menu_down_step(s, e);
         } else if (key == keys::enter) {
@@ -129,7 +129,7 @@ Screen summary_menu(Services& s, EditorState& e) {
     print_at(s, 23, 25, u8" ╚══════════════════════════╝");
     summary_step(s, e, -1);
     while (true) {
-        const std::string key = key_wait(s);
+        const std::string key = key_wait(s, screen::menu::offer(4, 5, e.selection));
         if (key == keys::down) {
             summary_step(s, e, +1);
         } else if (key == keys::enter) {
@@ -167,7 +167,7 @@ Screen editor_menu(Services& s, EditorState& e) {
     }
     editor_menu_step(s, e, -1);
     while (true) {
-        const std::string key = key_wait(s);
+        const std::string key = key_wait(s, screen::menu::offer(1, 3, e.selection));
         if (key == keys::down) {
             editor_menu_step(s, e, +1);
         } else if (key == keys::enter) {
@@ -195,7 +195,7 @@ Screen show_failure(Services& s, EditorState& e) {
     print_at(s, note_row, 3, e.failure_note);
     s.set_colour(9);
     print_at(s, note_row + 1, 3, u8"Нажмите любую клавишу");
-    key_wait(s);
+    key_wait(s, screen::any_key_offer());
     e.exit_status = 1;
     return Screen::Exit;
 }

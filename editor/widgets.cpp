@@ -1,6 +1,7 @@
 #include "editor/widgets.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "bases/bases.h"
 #include "board/question_area.h"
@@ -13,9 +14,9 @@ namespace editor {
 using text::cp;
 using text::print_at;
 
-std::string key_wait(Services& s) {
+std::string key_wait(Services& s, const screen::Offer& offer) {
     while (true) {
-        std::string key = s.wait_key();
+        std::string key = s.wait_key(offer);
         if (!key.empty()) return key;
     }
 }
@@ -66,10 +67,27 @@ void open_strip(Services& s, EditorState& e, const ChoiceStrip& strip, int start
     strip_step(s, e, strip, -1);
 }
 
+namespace {
+
+// Each cell of the strip stands for the Left or Right steps to it, the selected one for Enter.
+screen::Offer strip_offer(const ChoiceStrip& strip, int selection) {
+    screen::Offer o;
+    for (int position = 1; position <= strip.positions(); ++position) {
+        screen::Place place{strip.top_row, 26 + 4 * (position - 1), 3, 5, {}};
+        if (position == selection) place.keys.push_back(screen::keys::enter);
+        for (int step = 0; step < std::abs(position - selection); ++step)
+            place.keys.push_back(position < selection ? screen::keys::left : screen::keys::right);
+        o.places.push_back(std::move(place));
+    }
+    return o;
+}
+
+}  // namespace
+
 std::optional<int> run_strip(Services& s, EditorState& e, const ChoiceStrip& strip) {
     namespace keys = screen::keys;
     while (true) {
-        const std::string key = key_wait(s);
+        const std::string key = key_wait(s, strip_offer(strip, e.selection));
         if (key == keys::esc) return std::nullopt;
         if (key == keys::right) {
             strip_step(s, e, strip, +1);

@@ -14,8 +14,9 @@ namespace editor {
 
 using screen::Services;
 
-// Waits for the next key (never a busy loop) and returns its text, never empty.
-std::string key_wait(Services& s);
+// Waits for the next key (never a busy loop) and returns its text, never empty; `offer`
+// tells what a touch stands for meanwhile.
+std::string key_wait(Services& s, const screen::Offer& offer = {});
 
 // One move of a menu's marker over the items first..last on rows 12 + 2 * item: a blank in
 // every marker cell (columns 25 and 54), `selection` one up (delta -1) or down (+1) but

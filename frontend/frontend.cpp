@@ -30,6 +30,7 @@ namespace term = screen::term;
 struct Options {
     sdl::WindowOptions window;
     bool terminal = false;  // run in the terminal even where a window could open
+    bool lines = false;     // in the terminal, as lines of text for screen readers
     std::optional<std::filesystem::path> bases;  // --bases DIR
 };
 
@@ -44,6 +45,9 @@ const text::Option options_table[] = {
     {"terminal", 0, nullptr,
      N_("run in this terminal (at least 80x43) instead of a window;\nthe default where there is no graphical "
         "display")},
+    {"lines", 0, nullptr,
+     N_("run in this terminal as lines of text, for screen readers\nand braille displays: at each wait, the rows of "
+        "the\nscreen that changed")},
     {"bases", 0, "DIR",
      N_("use the question bases base1.qzb to base3.qzb in DIR\n(by default the current folder, or the per-user "
         "folder\n~/.local/share/zorvo when the current folder holds none\nand the sample bases are installed)")},
@@ -89,6 +93,8 @@ std::optional<int> parse(const ProgramInfo& info, int argc, char** argv, Options
             return 0;
         } else if (name == "terminal") {
             options.terminal = true;
+        } else if (name == "lines") {
+            options.lines = true;
         } else if (name == "fullscreen") {
             options.window.fullscreen = true;
         } else if (name == "aspect") {
@@ -151,6 +157,7 @@ int run_interactive(const ProgramInfo& info, int argc, char** argv, const Progra
     if (auto status = parse(info, argc, argv, options)) return *status;
     if (!enter_bases_folder(info, options)) return 1;
 
+    if (options.lines) return term::run_in_terminal(info.name, info.title, program, term::Output::Lines);
     if (options.terminal) return term::run_in_terminal(info.name, info.title, program);
     std::string error;
     auto window = sdl::SdlBackend::open(options.window, error);

@@ -79,3 +79,14 @@ void clear_question_area(Services& s, GameState& g) {
 }
 
 }  // namespace game
+
+namespace game {
+
+screen::Offer question_offer() {
+    screen::Offer o;
+    for (int answer = 1; answer <= 4; ++answer) o.places.push_back(board::answer_place(answer));
+    o.question = true;
+    return o;
+}
+
+}  // namespace game

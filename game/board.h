@@ -10,4 +10,8 @@ namespace game {
 // with a line break.
 void print_money_line(screen::Services& s, long winnings, int trailing_blanks);
 
+// What a touch stands for while the game waits at a question: each answer's hexagon
+// for its letter.
+screen::Offer question_offer();
+
 }  // namespace game

@@ -56,7 +56,7 @@ Screen show_millionaire(Services& s, GameState& g) {
     s.print_text(cp(u8"Ваш уровень: миллионер "));
     g.is_millionaire = true;  // winnings keep the prize of level 14; the exit pays the million
     print_boxed(s, 20, 25, {box_top(29), cp(u8"║ Поздравляем! Вы-миллионнер! ║"), box_bottom(29)});
-    s.wait_key();
+    s.wait_key(screen::any_key_offer());
     return Screen::PostGameMenu;
 }
 

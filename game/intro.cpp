@@ -173,7 +173,7 @@ Screen show_welcome(Services& s, GameState& g) {
     s.set_colour(white);
     s.locate(40, 1);
     s.print_text(cp(u8"Нажмите любую клавишу "));
-    if (s.wait_key() == settings::hidden_key) g.unlimited_lifelines = true;
+    if (s.wait_key(screen::any_key_offer()) == settings::hidden_key) g.unlimited_lifelines = true;
     return Screen::Rules;
 }
 

@@ -68,7 +68,7 @@ Screen show_used_notice(Services& s, GameState&) {
     print_at(s, 21, column, cp(u8"║  Вы уже воспользовались этой подсказкой!  ║"));
     print_at(s, 22, column, cp(u8"║           Нажмите любую клавишу!          ║"));
     print_at(s, 23, column, text::box_row(u8"╚", u8"═", u8"╝", 43));
-    s.wait_key();  // any key, extended keys included; it is not passed on
+    s.wait_key(screen::any_key_offer(true));  // any key, extended keys included; it is not passed on
     blank_rows(s, 20, 23, column, 45);
     return Screen::QuestionWait;
 }
@@ -91,7 +91,7 @@ Screen run_ask_the_audience(Services& s, GameState& g) {
         for (int row = chart_bottom_row; row >= tops[static_cast<std::size_t>(n - 1)]; --row)
             print_at(s, row, bar_column(n), bar);
 
-    s.wait_key();  // any key, extended keys included; it is not passed on
+    s.wait_key(screen::any_key_offer(true));  // any key, extended keys included; it is not passed on
     blank_rows(s, 5, 27, column, 21);
     if (!g.unlimited_lifelines) g.audience_used = true;
     return Screen::QuestionWait;

@@ -25,7 +25,7 @@ int run_menu(Services& s, const std::vector<const char8_t*>& box, int lines) {
         screen::menu::show_markers(s, menu_choice);
         screen::menu::show_counter(s, menu_choice);
         while (true) {
-            const std::string key = s.wait_key();
+            const std::string key = s.wait_key(screen::menu::offer(1, lines, menu_choice));
             if (key == screen::keys::down) {
                 if (menu_choice < lines) ++menu_choice;
                 break;
@@ -71,7 +71,7 @@ Screen post_game_menu(Services& s, GameState& g) {
     }
     if (g.is_millionaire) g.winnings = 1000000;
     print_result_line(s, 22, g.winnings);
-    s.wait_key();
+    s.wait_key(screen::any_key_offer());
     return Screen::Exit;
 }
 
@@ -100,7 +100,7 @@ Screen esc_menu(Services& s, GameState& g) {
         return Screen::DrawBoard;
     }
     print_result_line(s, 24, g.winnings);
-    s.wait_key();
+    s.wait_key(screen::any_key_offer());
     return Screen::Exit;
 }
 

@@ -125,7 +125,9 @@ Screen run_phone_a_friend(Services& s, GameState& g) {
                 step = Step::Dial;
                 break;
             case Step::Dial: {
-                const std::string key = s.wait_key();
+                screen::Offer dialling;
+                dialling.question = true;
+                const std::string key = s.wait_key(dialling);
                 if (key.empty()) {  // the time-out
                     step = Step::Leave;
                     break;
@@ -159,13 +161,13 @@ Screen run_phone_a_friend(Services& s, GameState& g) {
                 break;
             case Step::Conversation:
                 show_conversation(s, g.correct_letter);
-                s.wait_key();  // any key, or the time-out: the call ends either way
+                s.wait_key(screen::any_key_offer(true));  // any key, or the time-out: the call ends either way
                 step = Step::Leave;
                 break;
             case Step::Refusal:
                 show_refusal(s, refusal_number(s.random_unit()));
                 // Any key dials again on a fresh telephone; the time-out ends the call.
-                step = s.wait_key().empty() ? Step::Leave : Step::Draw;
+                step = s.wait_key(screen::any_key_offer(true)).empty() ? Step::Leave : Step::Draw;
                 break;
             case Step::Leave:
                 break;

@@ -25,7 +25,7 @@ Screen question_wait(Services& s, GameState& g) {
     while (true) {
         g.pressed_key.clear();
         // Under a Russian layout the key that carries a command letter types a Russian one.
-        g.pressed_key = screen::keys::command_key(s.wait_key_press());
+        g.pressed_key = screen::keys::command_key(s.wait_key_press(question_offer()));
         if (g.pressed_key.starts_with(screen::keys::esc)) return Screen::FinishGame;  // the Esc path
         if (accepted(g.pressed_key)) break;
     }

@@ -93,7 +93,7 @@ Screen start_up(Services& s, GameState& g) {
             std::fprintf(stderr, "zorvo: %s: %s\n", path.c_str(), message.c_str());
             s.set_colour(error_colour);
             s.print_text(message);
-            s.wait_key();
+            s.wait_key(screen::any_key_offer());
             g.exit_status = 1;
             return Screen::Exit;
         }
@@ -114,7 +114,7 @@ Screen start_up(Services& s, GameState& g) {
     }
     if (missing || too_few) {
         print_error_screen(s, missing);
-        s.wait_key();
+        s.wait_key(screen::any_key_offer());
         g.exit_status = 0;
         return Screen::Exit;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "screen/keys.h"
+#include "screen/offer.h"
 
 namespace screen {
 
@@ -37,6 +38,14 @@ public:
     virtual double monotonic() = 0;
     // Seconds since local midnight, with fractions (virtual in replay).
     virtual double clock_seconds() = 0;
+
+    // The program is about to wait for a key on `display` (just presented), with `offer`
+    // for a touch; `after_tick` is true when the one-second tick changed the screen since
+    // the wait began rather than a key. For a back end that shows more than the picture.
+    virtual void waiting(const Display& /*display*/, const Offer& /*offer*/, bool /*after_tick*/) {}
+    // True where real time passes while the program cannot run (a browser throttles or
+    // freezes a hidden page), so the one-second tick makes up every second it missed.
+    virtual bool makes_up_missed_ticks() const { return false; }
 };
 
 }  // namespace screen

@@ -2,8 +2,11 @@
 // The look that the menus of both programs share: a boxed list whose line k stands on row
 // 12 + 2k, the markers ► at column 25 and ◄ at column 54 beside the selected line, and the
 // selected line's number in the small window of the caption (row 11, column 49).
+#include <cstdlib>
 #include <string_view>
 
+#include "screen/keys.h"
+#include "screen/offer.h"
 #include "screen/services.h"
 
 namespace screen::menu {
@@ -36,6 +39,21 @@ inline void erase_markers(Services& s, int line) {
 inline void show_counter(Services& s, int selection) {
     s.locate(11, 49);
     s.print_number(selection);
+}
+
+// What the menu offers a touch while lines `first` to `last` are listed and `selection`
+// is marked: each line, from marker to marker, stands for the Up or Down presses that move
+// the markers there, and the marked line for Enter, which chooses it.
+inline Offer offer(int first, int last, int selection) {
+    Offer o;
+    for (int line = first; line <= last; ++line) {
+        Place place{row_of_line(line), left_marker_column, 1, right_marker_column - left_marker_column + 1, {}};
+        if (line == selection) place.keys.push_back(keys::enter);
+        for (int step = 0; step < std::abs(line - selection); ++step)
+            place.keys.push_back(line < selection ? keys::up : keys::down);
+        o.places.push_back(std::move(place));
+    }
+    return o;
 }
 
 }  // namespace screen::menu

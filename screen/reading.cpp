@@ -13,6 +13,48 @@ constexpr char32_t marker_left = U'◄';
 
 bool is_drawing(char32_t ch) { return ch >= 0x2500 && ch <= 0x259F; }
 
+bool is_block(char32_t ch) { return ch >= 0x2580 && ch <= 0x259F; }
+
+// A bar chart's label and the height of its bar: the label ends at `after_column`.
+struct Bar {
+    int after_column;
+    int height;
+};
+
+// The bars that stand on row `r`'s labels: a label is a word of at most three characters
+// with, in the column of its first character, cells of block characters above it (drawing
+// between them allowed, as a chart's grid lines); its height is the number of those cells.
+// Where a row has a bar over any of its short words, each short word gets its own, 0 for
+// an empty one, so that a chart is read with every column. Nothing for an ordinary row.
+template <typename Seen>
+std::vector<Bar> bars_on(const Display&, int r, const Seen& seen) {
+    std::vector<Bar> bars;
+    bool any = false;
+    for (int c = 1; c <= columns;) {
+        const char32_t ch = seen(r, c);
+        if (ch == U' ' || is_drawing(ch)) {
+            ++c;
+            continue;
+        }
+        const int first = c;
+        while (c <= columns && seen(r, c) != U' ' && !is_drawing(seen(r, c))) ++c;
+        if (c - first > 3) continue;
+        int height = 0;
+        for (int above = r - 1; above >= 1; --above) {
+            const char32_t up = seen(above, first);
+            if (is_block(up)) {
+                ++height;
+            } else if (!is_drawing(up) || (height > 0 && up == U' ')) {
+                break;
+            }
+        }
+        any = any || height > 0;
+        bars.push_back({c - 1, height});
+    }
+    if (!any) bars.clear();
+    return bars;
+}
+
 bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // The text with every run of digits as one '#', and the numbers in order.
@@ -44,34 +86,43 @@ std::optional<int> countdown_only(const std::string& before, const std::string& 
 }  // namespace
 
 std::vector<Row> readable_rows(const Display& display) {
+    // The characters as seen: a blank where nothing was printed or it was printed in black.
+    auto seen = [&](int r, int c) {
+        const Cell& cell = display.cell(r, c);
+        return cell.used && cell.colour != 0 ? text::cp866_to_unicode(cell.ch) : U' ';
+    };
     std::vector<Row> out;
     out.reserve(rows);
     for (int r = 1; r <= rows; ++r) {
         Row row;
         std::string line;
+        const std::vector<Bar> bars = bars_on(display, r, seen);
+        std::size_t next_bar = 0;
         for (int c = 1; c <= columns; ++c) {
-            const Cell& cell = display.cell(r, c);
-            char32_t ch = cell.used && cell.colour != 0 ? text::cp866_to_unicode(cell.ch) : U' ';
+            char32_t ch = seen(r, c);
             if (ch == marker_right || ch == marker_left) {
                 row.selected = true;
                 ch = U' ';
             }
             if (is_drawing(ch)) ch = U' ';
             text::append_utf8(line, ch);
+            if (next_bar < bars.size() && bars[next_bar].after_column == c)
+                line += ": " + std::string(bar_word) + " " + std::to_string(bars[next_bar++].height);
         }
-        // Runs of blanks folded to two, and none at the ends.
+        // Words stay apart by one blank, texts that stand apart on the screen (two answers
+        // side by side) by three; none at the ends.
         std::string folded;
-        int blanks = 0;
-        for (char ch : line) {
+        std::size_t blanks = 0;
+        for (char ch : line + ' ') {
             if (ch == ' ') {
-                if (++blanks <= 2) folded += ch;
+                ++blanks;
                 continue;
             }
+            if (blanks > 0 && !folded.empty()) folded.append(blanks >= 3 ? 3 : 1, ' ');
             blanks = 0;
             folded += ch;
         }
-        const auto first = folded.find_first_not_of(' ');
-        row.text = first == std::string::npos ? std::string() : folded.substr(first, folded.find_last_not_of(' ') - first + 1);
+        row.text = std::move(folded);
         if (row.text.empty()) row.selected = false;
         out.push_back(std::move(row));
     }

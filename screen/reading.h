@@ -3,11 +3,20 @@
 // line mode, the page's live region). Generic, from the display's text grid: whatever a
 // program prints is read, and only the drawing is left out.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/display.h"
 
 namespace screen::reading {
+
+// A bar chart is read by its labels: each short label (at most three characters) that has
+// a bar of block characters standing above it is read as "A: столбик 7", the bar's height
+// in cells.
+inline constexpr std::string_view bar_word = "столбик";
+
+// What stands between two texts of one row that stand apart on the screen.
+inline constexpr std::string_view part_gap = "   ";
 
 // One row as read: its text (UTF-8) and whether it carries a menu's markers ► ◄, which
 // stand on the selected line.
@@ -18,8 +27,10 @@ struct Row {
 };
 
 // The 43 rows as read: each cell's last printed character, but for the ones printed in
-// black (not seen); box drawing, block elements and the markers left out; runs of blanks
-// folded to two; no blanks at the ends.
+// black (not seen); box drawing, block elements and the markers left out (a bar chart read
+// by its labels, bar_word); words apart by
+// one blank and texts that stand apart on the screen by three (`part_gap`); no blanks at
+// the ends.
 std::vector<Row> readable_rows(const Display& display);
 
 // A row as said: its text, with "Выбрано: " before the selected line's.

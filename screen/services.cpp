@@ -11,7 +11,8 @@ std::string Services::poll_key() {
     return backend_.get_key(-no_deadline).text;
 }
 
-KeyPress Services::wait_key_press() {
+KeyPress Services::wait_key_press(const Offer& offer) {
+    bool ticked = false;
     while (true) {
         // A tick that is due runs before the next key is taken: it came first.
         if (const double now = backend_.monotonic(); tick_handler_ && now >= next_tick_) {
@@ -19,12 +20,14 @@ KeyPress Services::wait_key_press() {
             // (stopped with Ctrl+Z, or busy) are not made up in a burst: the next tick is
             // a second from now.
             next_tick_ += 1.0;
-            if (next_tick_ <= now) next_tick_ = now + 1.0;
+            if (next_tick_ <= now && !backend_.makes_up_missed_ticks()) next_tick_ = now + 1.0;
             auto handler = tick_handler_;  // the handler may disarm itself
+            ticked = true;
             if (handler() == TickAction::Leave) return {};
             continue;
         }
         backend_.present(display_);
+        backend_.waiting(display_, offer, ticked);
         KeyPress key = backend_.get_key(tick_handler_ ? next_tick_ : no_deadline);
         if (!key.text.empty()) return key;
     }

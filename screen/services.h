@@ -9,6 +9,7 @@
 
 #include "screen/backend.h"
 #include "screen/display.h"
+#include "screen/offer.h"
 #include "screen/random.h"
 
 namespace screen {
@@ -39,11 +40,12 @@ public:
     std::string poll_key();
     // Waits without using the processor until a key arrives and returns its text. While the
     // one-second tick is armed its handler runs here, between the program's steps; when
-    // the handler answers Leave, the wait returns an empty text.
-    std::string wait_key() { return wait_key_press().text; }
+    // the handler answers Leave, the wait returns an empty text. `offer` tells the back end
+    // what a touch on the screen stands for during this wait.
+    std::string wait_key(const Offer& offer = {}) { return wait_key_press(offer).text; }
     // The same, with the key's physical position where the back end knows it: for the
     // command keys (keys::command_key).
-    KeyPress wait_key_press();
+    KeyPress wait_key_press(const Offer& offer = {});
     // A silent pause of n ticks (18.2 a second); keys pressed meanwhile are kept.
     void pause_ticks(double n);
 
@@ -53,7 +55,8 @@ public:
 
     // Arms the one-second tick: `handler` runs once a second from now, inside wait_key,
     // at most once for each wait that finds it due (so a program that did not run for a
-    // while gets one tick, not one for every second it missed).
+    // while gets one tick, not one for every second it missed), unless the back end makes
+    // up missed ticks (Backend::makes_up_missed_ticks): then every second counts.
     void arm_second_tick(std::function<TickAction()> handler);
     void disarm_second_tick();
     bool second_tick_armed() const { return static_cast<bool>(tick_handler_); }

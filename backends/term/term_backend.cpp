@@ -36,9 +36,9 @@ std::string too_small_message(int width, int height) {
 }
 
 TermBackend::TermBackend(int in_fd, int out_fd, ColourMode colours, PixelStyle pixels, text::Charset charset,
-                         TerminalEvents& events, std::function<void()> suspend)
+                         TerminalEvents& events, std::function<void()> suspend, Output output)
     : in_fd_(in_fd), out_fd_(out_fd), events_(events), suspend_(std::move(suspend)), pixels_(pixels),
-      charset_(std::move(charset)), painter_(colours) {
+      charset_(std::move(charset)), painter_(colours), output_(output) {
     query_size();
 }
 
@@ -51,6 +51,14 @@ double TermBackend::steady_now() const {
 double TermBackend::monotonic() { return steady_now() - paused_; }
 
 double TermBackend::clock_seconds() { return local_seconds_since_midnight(); }
+
+void TermBackend::waiting(const Display& display, const Offer&, bool after_tick) {
+    if (output_ != Output::Lines) return;
+    // Each line as the terminal's own: CR LF, for the output is not processed.
+    std::string out;
+    for (const std::string& line : reader_.settle(display, after_tick)) out += line + "\r\n";
+    if (!out.empty()) write_out(out);
+}
 
 void TermBackend::present(const Display& display) {
     if (display_ != &display) stale_ = true;
@@ -154,7 +162,8 @@ void TermBackend::query_size() {
         width_ = columns;
         height_ = rows;
     }
-    too_small_ = width_ < columns || height_ < rows;
+    // Lines of text fit any terminal.
+    too_small_ = output_ == Output::Screen && (width_ < columns || height_ < rows);
 }
 
 void TermBackend::handle_events() {
@@ -166,7 +175,7 @@ void TermBackend::handle_events() {
     const int old_width = width_;
     const int old_height = height_;
     query_size();
-    if (continued || width_ != old_width || height_ != old_height) {
+    if (output_ == Output::Screen && (continued || width_ != old_width || height_ != old_height)) {
         // Drawn anew from a cleared terminal, in its new place.
         painter_.invalidate();
         stale_ = true;
@@ -205,7 +214,7 @@ void TermBackend::pause_while_too_small() {
 }
 
 void TermBackend::repaint() {
-    if (!display_ || too_small_) return;
+    if (!display_ || too_small_ || output_ == Output::Lines) return;
     if (!stale_ && display_->generation() == shown_generation_) return;
     const std::string out = painter_.paint(compose(*display_, pixels_), (height_ - rows) / 2, (width_ - columns) / 2);
     shown_generation_ = display_->generation();

@@ -12,6 +12,7 @@
 #include "backends/term/key_decoder.h"
 #include "backends/term/painter.h"
 #include "screen/backend.h"
+#include "screen/reading.h"
 #include "text/charset.h"
 
 namespace screen::term {
@@ -32,14 +33,19 @@ inline constexpr double escape_wait = 0.025;
 // the screens are).
 std::string too_small_message(int width, int height);
 
+// How the screen goes to the terminal: painted in its cells, or, for screen readers and
+// braille displays, as lines of text: at each wait the rows that changed (screen/reading).
+enum class Output { Screen, Lines };
+
 class TermBackend : public Backend {
 public:
     // `suspend` stops the program as Ctrl+Z asks (and returns when it continues). What is
     // written and read goes through `charset`.
     TermBackend(int in_fd, int out_fd, ColourMode colours, PixelStyle pixels, text::Charset charset, TerminalEvents& events,
-                std::function<void()> suspend);
+                std::function<void()> suspend, Output output = Output::Screen);
 
     void present(const Display& display) override;
+    void waiting(const Display& display, const Offer& offer, bool after_tick) override;
     KeyPress get_key(double deadline) override;
     void sleep_until(double deadline) override;
     double monotonic() override;
@@ -75,6 +81,9 @@ private:
     KeyDecoder decoder_;
     std::deque<std::string> keys_;
     double held_since_ = 0;  // steady time of the last byte, while the decoder waits for more
+
+    Output output_;
+    reading::Reader reader_;  // what the line mode has written of the screen
 
     const Display* display_ = nullptr;
     std::uint64_t shown_generation_ = 0;

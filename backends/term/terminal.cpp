@@ -66,6 +66,7 @@ struct Session {
     volatile std::sig_atomic_t active = 0;  // the terminal is in the program's state
     volatile std::sig_atomic_t wanted = 0;  // the program runs: a continue sets it up again
     volatile std::sig_atomic_t title_pushed = 0;  // the title is to be popped at the end
+    volatile std::sig_atomic_t lines = 0;  // the line mode: the terminal's own screen, as it is
     TerminalEvents events;
     bool suspend_allowed = false;  // SIGTSTP was not ignored when the program started
     struct sigaction previous[NSIG]{};
@@ -94,7 +95,7 @@ void wake() {
 void leave_terminal() {
     if (!session.active) return;
     session.active = 0;
-    write_all(session.out_fd, leave_sequence, sizeof leave_sequence - 1);
+    if (!session.lines) write_all(session.out_fd, leave_sequence, sizeof leave_sequence - 1);
     tcsetattr(session.in_fd, TCSADRAIN, &session.saved);
 }
 
@@ -112,7 +113,7 @@ void leave_terminal_for_good() {
 // Signal-safe: the terminal as the program needs it.
 void enter_terminal() {
     tcsetattr(session.in_fd, TCSADRAIN, &session.raw);
-    write_all(session.out_fd, enter_sequence, sizeof enter_sequence - 1);
+    if (!session.lines) write_all(session.out_fd, enter_sequence, sizeof enter_sequence - 1);
     session.active = 1;
 }
 
@@ -230,7 +231,7 @@ bool usable() {
     return term && *term && std::strcmp(term, "dumb") != 0;
 }
 
-int run_in_terminal(std::string_view name, std::string_view title, const Program& program) {
+int run_in_terminal(std::string_view name, std::string_view title, const Program& program, Output output) {
     if (!usable()) return fail(name, "standard input and output must be a terminal that can place the cursor");
     if (session.wake_read >= 0) return fail(name, "it is already in use");
     std::string why;
@@ -258,10 +259,12 @@ int run_in_terminal(std::string_view name, std::string_view title, const Program
     const char* term = std::getenv("TERM");
     const bool linux_console = term && std::string_view(term).rfind("linux", 0) == 0;
     session.wanted = 1;
+    session.lines = output == Output::Lines;
     install_handlers();
     enter_terminal();
-    // The linux console has neither a title nor braille in its fonts.
-    if (!linux_console) {
+    // The linux console has neither a title nor braille in its fonts; the line mode writes
+    // nothing but the lines.
+    if (!linux_console && output == Output::Screen) {
         const std::string push = charset->encode(push_title_sequence(title));
         write_all(session.out_fd, push.data(), push.size());
         session.title_pushed = 1;
@@ -280,9 +283,11 @@ int run_in_terminal(std::string_view name, std::string_view title, const Program
         TermBackend backend(session.in_fd, session.out_fd, colour_mode_for(term, std::getenv("COLORTERM")),
                             // Braille is in neither the linux console's fonts nor a single-byte set.
                             linux_console || !charset->is_utf8() ? PixelStyle::Blocks : PixelStyle::Braille,
-                            *charset, session.events, [] {
+                            *charset, session.events,
+                            [] {
                                 if (session.suspend_allowed) raise(SIGTSTP);
-                            });
+                            },
+                            output);
         status = run_on(backend, program);
     } catch (const ProgramEnd& end) {
         status = end.status;

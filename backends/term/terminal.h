@@ -3,6 +3,7 @@
 // graphical display and sessions over ssh.
 #include <string_view>
 
+#include "backends/term/term_backend.h"
 #include "screen/services.h"
 
 namespace screen::term {
@@ -16,7 +17,10 @@ namespace screen::term {
 // suspends it as usual. Returns the program's exit status; 1, after a message on standard
 // error, when there is no terminal to run in.
 // `name` starts the messages on standard error; `title` is shown as the terminal's title.
-int run_in_terminal(std::string_view name, std::string_view title, const Program& program);
+// With Output::Lines the screen is written as lines of text for screen readers and braille
+// displays (the terminal's own screen, no cursor placing, no title); keys are read alike.
+int run_in_terminal(std::string_view name, std::string_view title, const Program& program,
+                    Output output = Output::Screen);
 
 // True when standard input and output are a terminal that can show the screen (one that
 // can place the cursor: not TERM=dumb).

@@ -25,6 +25,11 @@ void zorvo_web_save_bases();
 int zorvo_web_clock_start(double* start);
 double zorvo_web_now_ms();
 double zorvo_web_local_seconds();
+// The program waits for a key: what the screen reader reads (reading_json: the rows with
+// text and the rows to say now) and what a touch stands for (offer_json), both JSON in
+// UTF-8; `after_tick` is nonzero when the one-second tick changed the screen rather than a
+// key.
+void zorvo_web_waiting(const char* reading, const char* offer, int after_tick);
 // The program has ended with `status`.
 void zorvo_web_ended(int status);
 }

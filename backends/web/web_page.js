@@ -51,6 +51,9 @@ mergeInto(LibraryManager.library, {
     var d = new Date();
     return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds() + d.getMilliseconds() / 1000;
   },
+  zorvo_web_waiting: function (reading, offer, afterTick) {
+    Module['zorvo'].waiting(JSON.parse(UTF8ToString(reading)), JSON.parse(UTF8ToString(offer)), afterTick !== 0);
+  },
   zorvo_web_ended: function (status) {
     Module['zorvo'].ended(status);
   },

@@ -35,7 +35,20 @@
       if (run.stopped) return page.state === 'ended';
       return run.waiter !== null && run.waiter.timer === null && run.events.length === 0;
     },
+    // For the page's other scripts (players.js): a key code to the program, a wake-up of
+    // its wait (time may have passed unseen), and the program's events: "waiting" with
+    // {text, offer, afterTick} at each wait, "ended" with the status.
+    send: function (code) { sendCode(code); },
+    wake: function () { if (run && !run.stopped) run.wake(); },
+    listeners: {},
+    on: function (name, fn) { (page.listeners[name] = page.listeners[name] || []).push(fn); },
+    emit: function (name, value) { (page.listeners[name] || []).forEach(function (fn) { fn(value); }); },
   };
+
+  // The build's version, which every file of the folder pages is asked for with, so that a
+  // page never runs with another build's program (see sw.js); empty in the single file.
+  var VERSION = document.documentElement.getAttribute('data-version') || '';
+  function versioned(file) { return VERSION ? file + '?v=' + VERSION : file; }
 
   // ---- Messages of the page ----
 
@@ -186,14 +199,15 @@
     if (qzbModule) return qzbModule;
     qzbModule = new Promise(function (resolve, reject) {
       var create = function () {
-        var options = { print: function (t) { console.log(t); }, printErr: function (t) { console.warn(t); } };
+        var options = { print: function (t) { console.log(t); }, printErr: function (t) { console.warn(t); },
+                        locateFile: versioned };
         var bytes = embeddedWasm('zorvo-qzb-wasm');
         if (bytes) options.wasmBinary = bytes;
         window.createZorvoQzb(options).then(resolve, reject);
       };
       if (window.createZorvoQzb) { create(); return; }
       var script = document.createElement('script');
-      script.src = 'qzb-web.js';
+      script.src = versioned('qzb-web.js');
       script.onload = create;
       script.onerror = function () { reject(new Error('не загрузилась программа проверки баз (qzb-web.js)')); };
       document.head.appendChild(script);
@@ -253,6 +267,9 @@
         if (!self.basesChanged()) { done(); return; }
         self.saveBases().then(function () { if (!self.stopped) done(); });
       },
+      waiting: function (reading, offer, afterTick) {
+        if (!self.stopped) page.emit('waiting', { reading: reading, offer: offer, afterTick: afterTick });
+      },
       ended: function (status) { self.ended(status); },
     };
   };
@@ -308,6 +325,7 @@
         self.known[name].bytes = changes[name].bytes;
         self.known[name].version = changes[name].version;
       });
+      page.emit('bases', true);
       var newer = refused.filter(function (n) { return changes[n].refused === 'newer'; });
       var damaged = refused.filter(function (n) { return changes[n].refused === 'damaged'; });
       var lines = [];
@@ -340,6 +358,7 @@
       : (editor ? 'Редактор остановлен' : 'Игра остановлена') + ' из-за ошибки (код ' + status +
         '): что случилось, написано на экране.';
     $('ended').hidden = false;
+    page.emit('ended', status);
     this.finish(status);
   };
 
@@ -359,6 +378,7 @@
     var options = {
       zorvo: this.host(),
       noInitialRun: true,
+      locateFile: versioned,
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },
     };
@@ -379,6 +399,7 @@
                              version: entry ? entry.version : 0 };
       });
       FS.chdir('/bases');
+      page.emit('bases', Object.keys(stored).length > 0);  // the player's own set, or the samples
       $('ended').hidden = true;
       page.status = null;
       module.callMain([PROGRAM]);
@@ -655,17 +676,27 @@
     if (!sawPhysical && strip.hidden && !touchFirst) { touchFirst = true; showStrip(true); }
   }, { passive: true, once: true });
 
-  // In the editor a tap on the picture brings up the device's keyboard for its text fields.
-  canvas.addEventListener('click', function () {
+  // A tap on the picture stands for what the program's wait offers there (players.js); in
+  // the editor any other tap brings up the device's keyboard for its text fields.
+  canvas.addEventListener('click', function (e) {
+    if (page.tapPicture && page.tapPicture(e)) return;
     if (PROGRAM === 'basedit' && touchFirst) typing.focus();
   });
 
   // ---- The picture: fit to the window, 4:3 or square pixels, full screen, screenshot ----
 
   var square = false;
+  var upright = window.matchMedia ? matchMedia('(orientation: portrait)') : { matches: false };
   function fit() {
     var stage = $('stage');
     var w = stage.clientWidth, h = stage.clientHeight;
+    // Held upright, the picture takes the screen's width at the top and the stage is as tall
+    // as the picture: the height is what the bar, the key strip and the bases' line leave.
+    if (upright.matches) {
+      h = window.innerHeight - $('bar').offsetHeight - $('notice').offsetHeight - strip.offsetHeight -
+          $('bases').querySelector('summary').offsetHeight - 12;
+      h = Math.max(h, 100);
+    }
     var ratio = square ? canvas.width / canvas.height : 4 / 3;
     var cw = Math.min(w, h * ratio);
     var ch = cw / ratio;
@@ -674,7 +705,8 @@
   }
   // The stage changes with the window, full screen, the key strip and the bases' panel.
   if (window.ResizeObserver) new ResizeObserver(fit).observe($('stage'));
-  else window.addEventListener('resize', fit);
+  window.addEventListener('resize', fit);
+  page.fit = fit;
 
   function toggleFullscreen() {
     if (document.fullscreenElement) { document.exitFullscreen().catch(function () {}); return; }

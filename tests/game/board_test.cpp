@@ -7,6 +7,7 @@
 #include "backends/replay/harness.h"
 #include "board/answer_frame.h"
 #include "board/question_area.h"
+#include "screen/menu.h"
 #include "game/screens.h"
 #include "game_support.h"
 #include "text/cp866.h"
@@ -161,3 +162,29 @@ TEST(Board, ClearingWithinTheLimitsIsTheFixedRuns) {
 }
 
 }  // namespace
+
+// What a touch stands for: each answer's hexagon covers its label and the whole width of its
+// text, the two rows of hexagons share no cell, and the menus' lines lead to the marked one.
+TEST(TouchOffer, AnswerHexagonsAndMenuLines) {
+    for (int answer = 1; answer <= 4; ++answer) {
+        const screen::Place p = board::answer_place(answer);
+        const board::AnswerPosition& at = board::answer_position(answer);
+        EXPECT_TRUE(p.row <= at.row && at.row < p.row + p.rows) << answer;
+        EXPECT_LE(p.column, at.label_column) << answer;
+        EXPECT_GE(p.column + p.columns, at.text_column + board::answer_blank_width) << answer;
+        EXPECT_EQ(p.keys, std::vector<std::string>{std::string(1, static_cast<char>('a' + answer - 1))});
+    }
+    EXPECT_LT(board::answer_place(1).row + board::answer_place(1).rows, board::answer_place(3).row + 1);
+    EXPECT_LE(board::answer_place(1).column + board::answer_place(1).columns, board::answer_place(2).column);
+    namespace keys = screen::keys;
+    const screen::Offer menu = screen::menu::offer(1, 3, 2);
+    ASSERT_EQ(menu.places.size(), 3u);
+    const std::vector<std::vector<std::string>> wanted{{keys::up}, {keys::enter}, {keys::down}};
+    for (int line = 1; line <= 3; ++line) {
+        EXPECT_EQ(menu.places[static_cast<std::size_t>(line - 1)].row, screen::menu::row_of_line(line));
+        EXPECT_EQ(menu.places[static_cast<std::size_t>(line - 1)].keys, wanted[static_cast<std::size_t>(line - 1)]);
+    }
+    EXPECT_EQ(screen::menu::offer(4, 5, 4).places[1].keys, std::vector<std::string>{keys::down});
+    EXPECT_FALSE(game::question_offer().any_key);
+    EXPECT_TRUE(game::question_offer().question);
+}

@@ -32,7 +32,20 @@ TEST(Reading, DrawingMarkersAndUnseenTextAreLeftOut) {
     print(d, 14, 25, u8"   Выход");
     print(d, 20, 1, u8"не видно", 0);
     print(d, 30, 5, u8"A:     Да                 B:   Нет");
-    EXPECT_EQ(Reader::whole(d), (Lines{"Меню", "Выбрано: Новая игра", "Выход", "A:  Да  B:  Нет"}));
+    EXPECT_EQ(Reader::whole(d), (Lines{"Меню", "Выбрано: Новая игра", "Выход", "A:   Да   B:   Нет"}));
+}
+
+TEST(Reading, ABarChartIsReadByItsLabelsWithTheBarsHeights) {
+    Display d;
+    print(d, 10, 20, u8"╔════╤════╤════╗");
+    print(d, 11, 20, u8"║    │▓▓▓▓│    ║");
+    print(d, 12, 20, u8"╟────┼▓▓▓▓┼────╢");
+    print(d, 13, 20, u8"║▓▓▓▓│▓▓▓▓│    ║");
+    print(d, 14, 20, u8"╟────┼────┼────╢");
+    print(d, 15, 20, u8"║ A  │ B  │ C  ║");
+    print(d, 16, 20, u8"╚════╧════╧════╝");
+    print(d, 18, 3, u8"A: Первый ответ");
+    EXPECT_EQ(Reader::whole(d), (Lines{"A: столбик 1   B: столбик 3   C: столбик 0", "A: Первый ответ"}));
 }
 
 TEST(Reading, OnlyWhatChangedIsSaidAgain) {

@@ -32,20 +32,24 @@ const CLOCK = 43200;
 // ---- The static server ----
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.css': 'text/css', '.png': 'image/png' };
-const server = http.createServer((req, res) => {
-  const url = new URL(req.url, 'http://localhost');
-  const file = path.join(pagesDir, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ''));
-  if (!file.startsWith(pagesDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    res.writeHead(404);
-    res.end();
-    return;
-  }
-  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  fs.createReadStream(file).pipe(res);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const base = `http://127.0.0.1:${server.address().port}/`;
+  '.css': 'text/css', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+// Serves `dir` on 127.0.0.1; resolves to {server, base}.
+async function staticServer(dir) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://localhost');
+    const file = path.join(dir, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ''));
+    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { server, base: `http://127.0.0.1:${server.address().port}/` };
+}
+const { server, base } = await staticServer(pagesDir);
 
 // ---- Helpers ----
 
@@ -73,11 +77,11 @@ function replayFrame(script, { editor = false, dir = samplesDir(), clock = CLOCK
   return bytes.toString('base64');
 }
 
-async function open(context, file, { clock = CLOCK, wait = true } = {}) {
+async function open(context, file, { clock = CLOCK, wait = true, site = base } = {}) {
   const page = await context.newPage();
   page.on('pageerror', (e) => console.log(`  page error (${file}): ${e.message}`));
   const query = clock === null ? '' : `?clock=${clock}`;
-  await page.goto(file.startsWith('file:') ? file + query : base + file + query);
+  await page.goto(file.startsWith('file:') ? file + query : site + file + query);
   if (wait) await settle(page);
   return page;
 }
@@ -589,6 +593,272 @@ test('idle: CPU over 20 s on the question screen within 1.5x of about:blank', as
   // 20 ms is what the measurement itself can cost; a 10 ms polling wait costs seconds.
   check(pageCpu <= 1.5 * blankCpu + 0.02, 'the waiting page uses the processor');
 });
+
+// ---- Every player: phones held upright, taps, offline, screen readers ----
+
+const upright = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true };
+
+// zorvo-replay's text grid after `script`: 43 rows.
+function replayScreen(script) {
+  const dir = samplesDir();
+  const scriptFile = path.join(dir, 'test.script');
+  fs.writeFileSync(scriptFile, script + '\nscreen\n');
+  const run = spawnSync(replay, ['--clock', String(CLOCK), scriptFile], { cwd: dir, encoding: 'utf8' });
+  return run.stdout.split('\n').slice(0, 43);
+}
+// A row as a reader hears it: no box drawing or blocks, blanks collapsed.
+const heard = (row) => row.replace(/[\u2500-\u259F\u25BA\u25C4]/g, ' ').replace(/\s+/g, ' ').trim();
+const liveText = (page) => page.evaluate(() => document.getElementById('said').textContent.replace(/\s+/g, ' '));
+
+// Taps the picture at the middle of the frame's pixel (x, y).
+async function tapPixel(page, x, y) {
+  const box = await page.locator('#screen').boundingBox();
+  await page.touchscreen.tap(box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 350);
+  await settle(page);
+}
+
+test('upright phone: the picture spans the width, the strip is under it, both fit one screen', async (browser) => {
+  const ctx = await browser.newContext(upright);
+  try {
+    const page = await open(ctx, 'zorvo.html');
+    await script(page, 'key x\nkey x');
+    const [picture, strip] = [await page.locator('#screen').boundingBox(), await page.locator('#strip').boundingBox()];
+    check(await page.isVisible('#strip'), 'no key strip without a tap');
+    check(Math.abs(picture.width - 390) < 1 && picture.x === 0, 'the picture does not span the width: ' + JSON.stringify(picture));
+    check(strip.y >= picture.y + picture.height - 1 && strip.y - (picture.y + picture.height) < 8,
+      'the strip is not right under the picture');
+    check(strip.y + strip.height <= 844, 'the picture and the strip do not fit one screen: ' + JSON.stringify(strip));
+    for (const [key, words] of [['q', '50:50'], ['w', 'Звонок'], ['e', 'Зал'], ['m', 'Забрать']]) {
+      const b = page.locator(`#strip button[data-key="${key}"]`);
+      const box = await b.boundingBox();
+      check((await b.textContent()).includes(words), `${key} does not say "${words}"`);
+      check(box.width >= 44 && box.height >= 44, `${key} is smaller than 44 px: ${JSON.stringify(box)}`);
+    }
+    // The letters are small here: the text view is on, with the question's text.
+    const textHeight = async () => (await page.locator('#screen-text').boundingBox()).height;
+    check(await textHeight() > 40, 'no text view beside a picture of small letters');
+    const question = heard(replayScreen('key x\nkey x')[34]);
+    check((await page.textContent('#screen-text')).includes(question), 'the text view lacks the question');
+    await page.tap('#menu-button');
+    await page.tap('#text-toggle');
+    check(await textHeight() <= 1, 'the text view does not turn off');
+    await page.tap('#menu-button');
+    await page.tap('#strip-toggle');
+    check(!(await page.isVisible('#strip')), 'the strip does not hide');
+  } finally {
+    await ctx.close();
+  }
+}, { ownContext: true });
+
+test('taps on the picture: an answer\'s frame answers, a menu line takes two taps, any key goes on', async (browser) => {
+  const ctx = await browser.newContext(upright);
+  try {
+    const page = await open(ctx, 'zorvo.html');
+    await tapPixel(page, 320, 100);  // the loading screen takes any key
+    await sameFrame(page, replayFrame('key Enter'), 'a tap on the loading screen');
+    await script(page, 'key x');
+    const cases = [
+      // [what, pixel x, y, the keys after the first question]
+      ['A', 150, 307, 'key a'], ['B', 470, 307, 'key b'], ['C', 150, 324, 'key c'], ['D', 470, 324, 'key d'],
+    ];
+    for (const [what, x, y, keys] of cases) {
+      await page.reload();
+      await settle(page);
+      await script(page, 'key x\nkey x');
+      await tapPixel(page, x, y);
+      await sameFrame(page, replayFrame('key x\nkey x\n' + keys), `a tap on answer ${what}`);
+    }
+    await page.reload();
+    await settle(page);
+    await script(page, 'key x\nkey x\nkey Esc');
+    // The Esc menu: line 3 ("Выход") on row 18.
+    await tapPixel(page, 320, 17 * 8 + 4);
+    await sameFrame(page, replayFrame('key x\nkey x\nkey Esc\nkey Down\nkey Down'), 'a first tap on a menu line');
+    await tapPixel(page, 320, 17 * 8 + 4);
+    await sameFrame(page, replayFrame('key x\nkey x\nkey Esc\nkey Down\nkey Down\nkey Enter'), 'a second tap on it');
+    // At the question the question's own frame offers nothing.
+    await page.reload();
+    await settle(page);
+    await script(page, 'key x\nkey x');
+    await tapPixel(page, 320, 274);
+    await sameFrame(page, replayFrame('key x\nkey x'), 'a tap on the question');
+  } finally {
+    await ctx.close();
+  }
+}, { ownContext: true });
+
+test('taps in the editor: a menu line takes two taps, the second chooses it', async (browser) => {
+  const ctx = await browser.newContext(upright);
+  try {
+    const page = await open(ctx, 'basedit.html');
+    const last = 12 + 2 * 5;  // the main menu's last line: the editor ends
+    await tapPixel(page, 320, (last - 1) * 8 + 4);
+    await sameFrame(page, replayFrame('key Down\nkey Down\nkey Down\nkey Down', { editor: true }), 'a first tap');
+    await tapPixel(page, 320, (last - 1) * 8 + 4);
+    await page.waitForFunction(() => window.zorvoPage.state === 'ended');
+  } finally {
+    await ctx.close();
+  }
+}, { ownContext: true });
+
+test('screen reader: the live region says what changed, the whole screen is text, F9 reads it', async (ctx) => {
+  const page = await open(ctx, 'zorvo.html');
+  await script(page, 'key x\nkey x');
+  const first = replayScreen('key x\nkey x');
+  const said = await liveText(page);
+  for (const row of [34, 38, 40]) {
+    for (const part of first[row].split(/\s{3,}/).map(heard).filter(Boolean)) {
+      check(said.includes(part), `the live region lacks "${part}": ${said}`);
+    }
+  }
+  const tree = await page.locator('body').ariaSnapshot();
+  check(tree.includes(heard(first[34])), 'the accessibility tree lacks the question');
+  await script(page, 'key q');
+  const fifty = replayScreen('key x\nkey x\nkey q');
+  const afterFifty = await liveText(page);
+  for (const row of [38, 40]) {
+    if (heard(fifty[row]) === heard(first[row])) continue;  // a row the 50:50 left as it was is not said again
+    const before = first[row].split(/\s{3,}/).map(heard).filter(Boolean);
+    const now = fifty[row].split(/\s{3,}/).map(heard).filter(Boolean);
+    for (const part of now) check(afterFifty.includes(part), `after q the live region lacks "${part}"`);
+    for (const gone of before.filter((p) => !now.includes(p))) {
+      check(!afterFifty.includes(gone), `after q the live region still has "${gone}"`);
+    }
+  }
+  check(!afterFifty.includes(heard(first[34])), 'after q the unchanged question is said again');
+  const call = 'key x\nkey x\nkey q\nkey w\ntype 517093\nkey Enter';
+  await script(page, 'key w\ntype 517093\nkey Enter');
+  const before = replayScreen('key x\nkey x\nkey q\nkey w\ntype 517093');
+  const talk = replayScreen(call).map((r, i) => (heard(r) !== heard(before[i]) ? heard(r) : '')).filter(Boolean);
+  check(talk.length > 0, 'the call changed nothing in the replay');
+  const afterCall = await liveText(page);
+  for (const line of talk) check(afterCall.includes(line), `after the call the live region lacks "${line}"`);
+  check((await page.locator('#said').ariaSnapshot()).includes(talk[talk.length - 1]), 'the friend\'s answer is not in the tree');
+  check(!afterCall.includes('─') && !afterCall.includes('║'), 'box drawing is read');
+  await page.keyboard.press('F9');
+  const whole = await liveText(page);
+  check(whole.includes(heard(first[34])) && whole.includes(talk[talk.length - 1]), 'F9 did not read the whole screen');
+  await sameFrame(page, replayFrame(call), 'F9 reached the program');
+});
+
+test('screen reader: the countdown is said at 30, 20, 10 and 5 seconds only', async (ctx) => {
+  const page = await open(ctx, 'zorvo.html');
+  await script(page, 'key x\nkey x\nkey w');
+  const cases = [['wait 1', 30], ['wait 1', 30], ['wait 8', 30], ['wait 1', 20], ['wait 9', 20], ['wait 1', 10],
+    ['wait 4', 10], ['wait 1', 5]];
+  for (const [wait, heardCount] of cases) {
+    await script(page, wait);
+    const said = await liveText(page);
+    const m = /Время: (\d+)/.exec(said);
+    check(m && Number(m[1]) === heardCount, `after ${wait}: "${said}", not ${heardCount}`);
+  }
+});
+
+test('phone countdown: seconds in another tab or app count, the screen stays on at a question', async (ctx) => {
+  const page = await ctx.newPage();
+  // Time as the page sees it can be moved on (a tab away), and the screen lock is recorded.
+  await page.addInitScript(() => {
+    const real = performance.now.bind(performance);
+    window.away = 0;
+    performance.now = () => real() + window.away;
+    window.locks = [];
+    Object.defineProperty(navigator, 'wakeLock', { value: { request: async () => {
+      const l = new EventTarget();
+      l.released = false;
+      l.release = async () => { l.released = true; l.dispatchEvent(new Event('release')); };
+      window.locks.push(l);
+      return l;
+    } } });
+  });
+  await page.goto(base + 'zorvo.html');
+  await page.waitForFunction(() => window.zorvoPage && window.zorvoPage.idle());
+  const held = () => page.evaluate(() => window.locks.filter((l) => !l.released).length);
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  // Playwright's own waiting reads the page's clock, which this test moves: poll instead.
+  const until = async (fn) => {
+    for (let i = 0; i < 200 && !(await page.evaluate(fn)); ++i) await new Promise((r) => setTimeout(r, 50));
+  };
+  await until(() => window.locks.length > 0);
+  check(await held() === 1, 'no screen lock at the question');
+  await page.keyboard.press('w');
+  const count = async () => Number((/Время: (\d+)/.exec(await page.innerText('#screen-text')) || [])[1]);
+  await until(() => /Время: \d+/.test(document.getElementById('screen-text').textContent));
+  for (const [away, expect] of [[12, (n, m) => n - m >= 12 && n - m <= 14], [40, () => false]]) {
+    const before = await count();
+    // The browser dropped the lock while the page was hidden; back, the page takes it again.
+    await page.evaluate((s) => {
+      window.locks.forEach((l) => l.release());
+      window.away += s * 1000;
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, away);
+    await page.waitForTimeout(300);
+    const text = await page.textContent('#screen-text');
+    if (away === 40) {
+      check(text.includes('Время истекло'), 'the call did not time out after 40 s away: ' + text);
+    } else {
+      const after = await count();
+      check(expect(before, after), `${away} s away took the count from ${before} to ${after}`);
+    }
+    check(await held() === 1, `the screen lock was not taken again after ${away} s away`);
+  }
+  await page.keyboard.press('m');  // takes the money: the game ends
+  await until(() => window.zorvoPage.idle());
+  check(await held() === 0, 'the screen lock is held after the question');
+});
+
+test('offline: after one visit a reload plays without the network; a new build runs at the next visit', async (browser) => {
+  const dir = tempDir();
+  const make = (wasm) => execFileSync('python3', [path.join(root, 'frontend/web/make_pages.py'),
+    path.join(root, 'frontend/web'), wasm, dir]);
+  make(path.join(pagesDir, 'wasm'));
+  const { server: site, base: siteBase } = await staticServer(dir);
+  const ctx = await browser.newContext();
+  try {
+    const page = await open(ctx, 'zorvo.html', { site: siteBase });
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    for (let i = 0; i < 100 && !(await page.evaluate(() => navigator.serviceWorker.controller !== null)); ++i) {
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    await page.reload();
+    await settle(page);
+    check(await page.evaluate(() => navigator.serviceWorker.controller !== null), 'no service worker controls the page');
+    await ctx.setOffline(true);
+    await page.reload();
+    await settle(page);
+    await script(page, 'key x\nkey x');
+    await sameFrame(page, replayFrame('key x\nkey x'), 'offline: the first question');
+    await ctx.setOffline(false);
+    // A new build: the game's files swapped for the editor's, so the new program shows.
+    const swapped = tempDir();
+    for (const f of fs.readdirSync(path.join(pagesDir, 'wasm'))) {
+      const from = f.replace(/^zorvo-web/, 'basedit-web');
+      if (/^(zorvo|basedit|qzb)-web\.(js|wasm)$/.test(f)) fs.copyFileSync(path.join(pagesDir, 'wasm', from), path.join(swapped, f));
+    }
+    make(swapped);
+    const oldVersion = await page.evaluate(() => document.documentElement.dataset.version);
+    await page.reload();
+    await settle(page);
+    const newVersion = await page.evaluate(() => document.documentElement.dataset.version);
+    check(newVersion !== oldVersion, 'the next visit still runs the old build');
+    await sameFrame(page, replayFrame('', { editor: true }), 'the new build\'s program');
+    // And the new build is what the network-less next visit gets.
+    // The new build's worker has taken over once it has stored the build it stands for.
+    const current = () => page.evaluate(async () => {
+      const state = await (await caches.open('zorvo-state')).match('current');
+      return state ? state.text() : '';
+    });
+    for (let i = 0; i < 300 && (await current()) !== newVersion; ++i) await new Promise((r) => setTimeout(r, 50));
+    await ctx.setOffline(true);
+    await page.reload();
+    await settle(page);
+    check(await page.evaluate(() => document.documentElement.dataset.version) === newVersion, 'offline: an old page');
+    await sameFrame(page, replayFrame('', { editor: true }), 'offline: the new build\'s program');
+  } finally {
+    await ctx.close();
+    site.close();
+  }
+}, { ownContext: true });
 
 // ---- Running them ----
 

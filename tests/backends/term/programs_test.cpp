@@ -131,4 +131,33 @@ TEST(ProgramsInTmux, EditorMenusAndRussianTyping) {
               });
 }
 
+// The line mode: a small terminal (a braille display's line, a screen reader's) gets the
+// screen as lines of text, only what changed at each wait, and plays by keys as ever.
+TEST(ProgramsInTmux, TheLineModeWritesTheQuestionAndAnswersAsLinesAndAnswersByKeys) {
+    if (!termtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    InTmux tmux(60, 20, "TERM=xterm-256color", termtest::quoted(ZORVO_TERM_RUN) + " game-lines", "PROGRAM",
+                write_same_questions);
+    ASSERT_TRUE(tmux.started());
+    EXPECT_TRUE(tmux.wait_for_text("Загружено вопросов первого раунда: 12")) << tmux.capture(false);  // the loading summary
+    tmux.keys({"x"});
+    tmux.keys({"x"});
+    ASSERT_TRUE(tmux.wait_for_text("Сколько ног у паука?")) << tmux.capture(false);
+    ASSERT_TRUE(tmux.wait_for_text("A: Шесть   B: Восемь")) << tmux.capture(false);
+    ASSERT_TRUE(tmux.wait_for_text("C: Десять   D: Четыре")) << tmux.capture(false);
+    // No cell painting: no box drawing, the terminal's own screen with its cursor.
+    const std::string pane = tmux.capture(false);
+    EXPECT_EQ(pane.find("═"), std::string::npos) << pane;
+    EXPECT_EQ(tmux.modes().substr(0, 11), "alternate=0") << tmux.modes();
+    // b is right: the level reached is written, the same question is not written again.
+    tmux.keys({"b"});
+    ASSERT_TRUE(tmux.wait_for_text("Ваш уровень: 1")) << tmux.capture(false);
+    std::size_t questions = 0;
+    for (const std::string& line : termtest::lines_of(tmux.capture(false)))
+        questions += line.find("Сколько ног у паука?") != std::string::npos;
+    EXPECT_EQ(questions, 1u) << tmux.capture(false);
+    tmux.keys({"C-c"});
+    EXPECT_EQ(tmux.exit_status(), 130);
+    EXPECT_TRUE(tmux.settings_restored());
+}
+
 }  // namespace
