@@ -6,6 +6,13 @@
 
 namespace bases {
 
+std::string letter_of_answer(int answer) { return std::string(1, static_cast<char>('a' + answer - 1)); }
+
+std::optional<int> answer_of_letter(std::string_view correct_letter) {
+    if (correct_letter.size() != 1 || correct_letter[0] < 'a' || correct_letter[0] > 'd') return std::nullopt;
+    return correct_letter[0] - 'a' + 1;
+}
+
 std::string message(const Error& error) {
     switch (error.kind) {
         case ErrorKind::NotFound: return "File not found";

@@ -27,6 +27,13 @@ struct Record {
     bool operator==(const Record&) const = default;
 };
 
+// The correct letter names an answer: "a" to "d", in lower case, for answers 1 to 4 (A to D).
+// The one conversion between the two, for every program and tool.
+std::string letter_of_answer(int answer);  // answer 1..4
+// The answer a stored correct letter names; nothing for any other text (upper case, blanks
+// around it, empty: a damaged record).
+std::optional<int> answer_of_letter(std::string_view correct_letter);
+
 // The names of a record's six fields in messages, in field order.
 inline constexpr std::array<const char*, 6> field_names{"question", "answer A", "answer B",
                                                         "answer C", "answer D", "correct letter"};

@@ -281,14 +281,24 @@ int main(int argc, char** argv) {
         return "linear (the ratio within " + format("%.1f", flat) + " × that at 5 MB): " + Table::shown(k, flat) +
                " × it, " + (k <= flat ? "met" : "MISSED");
     };
-    const double check_5mb = t.seconds("qzb/check/5") / t.seconds("reader/floor_read_memchr/5");
-    for (const char* mb : {"5", "20", "50"}) {
+    // qzb check, on a base of a vocabulary of 200 000 words: its time per byte, against the
+    // floor's, should stay within 1.5 x that at 1 MB.
+    constexpr double check_flat = 1.5;
+    auto check_per_byte = [&](const std::string& mb) {
+        const std::string name = "qzb/check/" + mb;
+        return t.seconds(name) / t.counter(name, "bytes");
+    };
+    for (const char* mb : {"1", "10", "100"}) {
         const std::string size = std::string(mb) + " MB";
-        const double r = t.seconds(std::string("qzb/check/") + mb) / t.seconds(std::string("reader/floor_read_memchr/") + mb);
-        t.times("qzb check of a generated base of " + size + " (every check, the findings counted, not printed)",
+        const double k = check_per_byte(mb) / check_per_byte("1");
+        std::string goal = "linear: the time per MB within " + format("%.1f", check_flat) + " × that at 1 MB";
+        if (std::string(mb) != "1")
+            goal += std::isfinite(k) ? ": " + Table::shown(k, check_flat) + " × it, " + (k <= check_flat ? "met" : "MISSED")
+                                     : "";
+        t.times("qzb check of a generated base of " + size +
+                    " (words from a vocabulary of 200 000; every check, the findings counted, not printed)",
                 std::string("qzb/check/") + mb, "read() + memchr for line breaks, same file",
-                std::string("reader/floor_read_memchr/") + mb,
-                std::string(mb) == "5" ? "linear: the ratio flat across sizes" : flatness(r, check_5mb));
+                std::string("qzb/floor_read_memchr/") + mb, goal);
     }
     double growth_5mb = std::nan("");
     for (const char* mb : {"5", "20", "50"}) {

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +135,68 @@ const fs::path& generated_base(int megabytes) {
     return made.emplace(megabytes, path).first->second;
 }
 
+// A base in which questions and answers are drawn from a vocabulary of 200 000 distinct words,
+// the commoner ones far more often (the k-th by 1/(k + 10), as words go in texts), so the
+// near-duplicate search meets many questions per word as real bases make it do: questions of
+// 4 to 8 words within the board's 67 characters, answers of 1 to 3 words within its 29, four
+// different answers. `megabytes` million bytes or a little more, generated once per size.
+const fs::path& vocabulary_base(int megabytes) {
+    static std::map<int, fs::path> made;
+    auto it = made.find(megabytes);
+    if (it != made.end()) return it->second;
+    static const std::vector<std::string> vocabulary = [] {
+        Xorshift r;
+        std::set<std::string> distinct;
+        while (distinct.size() < 200000) {
+            std::string word;
+            for (int i = 0, n = 2 + r.below(10); i < n; ++i) {
+                const int k = r.below(32);  // а..п then р..я
+                word += static_cast<char>(k < 16 ? 0xA0 + k : 0xE0 + (k - 16));
+            }
+            distinct.insert(word);
+        }
+        std::vector<std::string> out(distinct.begin(), distinct.end());
+        for (std::size_t i = out.size() - 1; i > 0; --i) std::swap(out[i], out[r.next() % (i + 1)]);
+        return out;
+    }();
+    static const std::vector<double> cumulative = [] {
+        std::vector<double> out;
+        double sum = 0;
+        for (std::size_t k = 0; k < vocabulary.size(); ++k) out.push_back(sum += 1.0 / static_cast<double>(k + 10));
+        return out;
+    }();
+    Xorshift r;
+    auto word = [&]() -> const std::string& {
+        const double x = static_cast<double>(r.next() >> 11) / 9007199254740992.0 * cumulative.back();
+        const auto k = static_cast<std::size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), x) - cumulative.begin());
+        return vocabulary[std::min(k, vocabulary.size() - 1)];
+    };
+    auto text = [&](int least, int most, std::size_t longest) {
+        for (;;) {
+            std::string t;
+            for (int i = 0, n = least + r.below(most - least + 1); i < n; ++i) t += (i ? " " : "") + word();
+            if (t.size() <= longest) return t;
+        }
+    };
+    std::string base;
+    const std::size_t size = static_cast<std::size_t>(megabytes) * 1000000;
+    base.reserve(size + 512);
+    while (base.size() < size) {
+        std::array<std::string, 6> fields;
+        fields[0] = text(4, 8, 66) + "?";
+        for (std::size_t a = 1; a <= 4; ++a) {
+            do fields[a] = text(1, 3, 29);
+            while (std::find(fields.begin() + 1, fields.begin() + static_cast<std::ptrdiff_t>(a), fields[a]) !=
+                   fields.begin() + static_cast<std::ptrdiff_t>(a));
+        }
+        fields[5] = std::string(1, static_cast<char>('a' + r.below(4)));
+        append(base, fields);
+    }
+    fs::path path = scratch() / ("vocabulary-" + std::to_string(megabytes) + "mb.qzb");
+    write_file(path, base);
+    return made.emplace(megabytes, path).first->second;
+}
+
 std::size_t read_and_count_lines(const fs::path& path) { return bench::read_and_count_lines(path.c_str()); }
 
 double file_bytes(const fs::path& path) { return static_cast<double>(fs::file_size(path)); }
@@ -194,9 +258,10 @@ void reader_placed(benchmark::State& state, int megabytes) {
     state.counters["bytes"] = file_bytes(path);
 }
 
-// All of `qzb check` but the printing: every check of every record, near-duplicates included.
+// All of `qzb check` but the printing: every check of every record, near-duplicates included,
+// on a base of a realistic vocabulary.
 void qzb_check(benchmark::State& state, int megabytes) {
-    const fs::path& path = generated_base(megabytes);
+    const fs::path& path = vocabulary_base(megabytes);
     std::size_t findings = 0;
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -211,6 +276,12 @@ void qzb_check(benchmark::State& state, int megabytes) {
 
 void reader_floor(benchmark::State& state, int megabytes) {
     const fs::path& path = generated_base(megabytes);
+    for (auto _ : state) benchmark::DoNotOptimize(read_and_count_lines(path));
+    state.counters["bytes"] = file_bytes(path);
+}
+
+void vocabulary_floor(benchmark::State& state, int megabytes) {
+    const fs::path& path = vocabulary_base(megabytes);
     for (auto _ : state) benchmark::DoNotOptimize(read_and_count_lines(path));
     state.counters["bytes"] = file_bytes(path);
 }
@@ -360,10 +431,17 @@ double folder_bytes(const fs::path& dir) {
         benchmark::RegisterBenchmark(("reader/floor_read_memchr/" + size).c_str(), reader_floor, mb)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+    }
+    // qzb check beside its floor, each right after the other, on the same file.
+    for (int mb : {1, 10, 100}) {
+        const std::string size = std::to_string(mb);
         benchmark::RegisterBenchmark(("qzb/check/" + size).c_str(), qzb_check, mb)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->Iterations(mb >= 20 ? 1 : 2);
+            ->Iterations(mb >= 100 ? 1 : mb >= 10 ? 3 : 20);
+        benchmark::RegisterBenchmark(("qzb/floor_read_memchr/" + size).c_str(), vocabulary_floor, mb)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     // Each in a process of its own, as a program reads its bases once at start; the bare
     // start and exit of the same process is measured beside them.

@@ -141,12 +141,11 @@ Screen change_question(Services& s, EditorState& e) {
 
     title_box(s, u8"║          Измените правильный ответ           ║");
     // A letter other than a to d (a question the game cannot take) starts on A.
-    const std::string& letter = current.correct_letter();
-    const int start = letter.size() == 1 && letter[0] >= 'a' && letter[0] <= 'd' ? letter[0] - 'a' + 1 : 1;
+    const int start = bases::answer_of_letter(current.correct_letter()).value_or(1);
     open_strip(s, e, answer_strip, start);
     const auto chosen = run_strip(s, e, answer_strip);
     if (!chosen) return Screen::ChangeQuestionStart;
-    changed.fields[5] = std::string(1, static_cast<char>('a' + *chosen - 1));
+    changed.fields[5] = bases::letter_of_answer(*chosen);
 
     // A record left as it was needs no rewrite of the base.
     if (changed == current) return Screen::ChangeQuestionStart;

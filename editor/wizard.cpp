@@ -39,7 +39,7 @@ Screen add_question_wizard(Services& s, EditorState& e) {
     open_strip(s, e, answer_strip, 1);
     const auto letter = run_strip(s, e, answer_strip);
     if (!letter) return Screen::EditorMenu;
-    record.fields[5] = std::string(1, static_cast<char>('a' + *letter - 1));
+    record.fields[5] = bases::letter_of_answer(*letter);
 
     title_box(s, u8"║          Выберите степень сложности          ║");
     open_strip(s, e, round_strip, 1);

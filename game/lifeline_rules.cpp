@@ -1,5 +1,6 @@
 #include "game/lifeline_rules.h"
 
+#include "bases/bases.h"
 #include "game/rules.h"
 
 namespace game {
@@ -7,9 +8,7 @@ namespace game {
 using rules::draw_one_of;
 
 int answer_number(std::string_view correct_letter) {
-    if (correct_letter.size() != 1) return 0;
-    const int n = static_cast<unsigned char>(correct_letter[0]) - 96;
-    return n >= 1 && n <= 4 ? n : 0;
+    return bases::answer_of_letter(correct_letter).value_or(0);
 }
 
 std::array<int, 2> fifty_fifty_keeps(int correct, const std::function<double()>& unit) {

@@ -21,7 +21,7 @@ const char* message_name(std::size_t field) {
     return field < 6 ? tr(names[field]) : tr("field");
 }
 
-bool is_letter(std::string_view text) { return text == "a" || text == "b" || text == "c" || text == "d"; }
+bool is_letter(std::string_view text) { return bases::answer_of_letter(text).has_value(); }
 
 // A text for a message: UTF-8 between double quotes, control codes as \t, \r, \n or \xNN, cut
 // after 40 characters.
@@ -134,10 +134,17 @@ private:
     void count_record(const PlacedRecord& r) {
         const std::string& letter = r.fields[5].text;
         if (is_letter(letter)) {
-            ++letters_[letter[0] - 'a'];
-            if (auto extreme = right_number_is_extreme(r.record())) {
+            ++letters_[*bases::answer_of_letter(letter) - 1];
+            const bases::Record record = r.record();
+            if (auto extreme = right_number_is_extreme(record)) {
                 ++numeric_;
                 if (*extreme) ++extreme_;
+            }
+            ++answered_;
+            if (right_is_longest(record).value_or(false)) ++right_longest_;
+            if (auto extreme = right_year_is_extreme(record)) {
+                ++years_;
+                if (*extreme) ++extreme_years_;
             }
         }
         const std::uint64_t first_unread = round_ ? bases::game_capacities.of(*round_) + 1 : bases::game_capacities.of(1) + 1;
@@ -378,6 +385,23 @@ private:
                                                   "ends; about half is what chance gives"),
                                          ull(numeric_), ull(extreme_), percent)});
         }
+        auto percent_of = [](std::size_t part, std::size_t whole) {
+            return static_cast<unsigned>((200 * part + whole) / (2 * whole));
+        };
+        if (longest_right_often(answered_, right_longest_)) {
+            report_(Finding{Check::LongestRight, Severity::Warning, 0, std::nullopt, 0,
+                            text::format(tr("of the %llu questions, the right answer is the longest of the four in "
+                                            "%llu (%u%%): players who notice pick the longest; about a quarter is "
+                                            "what chance gives"),
+                                         ull(answered_), ull(right_longest_), percent_of(right_longest_, answered_))});
+        }
+        if (extreme_years_often(years_, extreme_years_)) {
+            report_(Finding{Check::ExtremeYears, Severity::Warning, 0, std::nullopt, 0,
+                            text::format(tr("of the %llu questions whose four answers are years, the right one is the "
+                                            "earliest or the latest in %llu (%u%%): players who notice pick the ends; "
+                                            "about half is what chance gives"),
+                                         ull(years_), ull(extreme_years_), percent_of(extreme_years_, years_))});
+        }
     }
 
     bases::RecordReader& reader_;
@@ -389,6 +413,10 @@ private:
     std::size_t letters_[4] = {0, 0, 0, 0};
     std::size_t numeric_ = 0;
     std::size_t extreme_ = 0;
+    std::size_t answered_ = 0;       // records with a sound letter
+    std::size_t right_longest_ = 0;  // of them, the right answer the strictly longest
+    std::size_t years_ = 0;
+    std::size_t extreme_years_ = 0;
     std::uint64_t first_unread_offset_ = 0;
     std::uint64_t first_unread_line_ = 0;
     bool shifted_ = false;  // shifted_record_ starts a run of shifted records not yet checked
@@ -496,42 +524,102 @@ std::string format_finding(const std::string& name, const Finding& finding) {
     return out + finding.message;
 }
 
+namespace {
+
+// The first slot to try for a hash, of a power of two of them.
+std::size_t slot_of(std::uint64_t hash, std::size_t slots) {
+    return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> 32) & (slots - 1);
+}
+
+// Doubles a table of slots (at least 1024) and puts back the used ones.
+template <class Slot, class Used, class Hash>
+void grow(std::vector<Slot>& slots, Used used, Hash hash) {
+    std::vector<Slot> old(std::max<std::size_t>(1024, 2 * slots.size()));
+    old.swap(slots);
+    for (Slot& s : old) {
+        if (!used(s)) continue;
+        std::size_t i = slot_of(hash(s), slots.size());
+        while (used(slots[i])) i = (i + 1) & (slots.size() - 1);
+        slots[i] = std::move(s);
+    }
+}
+
+// The bit of a stem in a question's mask; a stem of one question whose bit is not in another's
+// mask is surely not among the other's stems.
+std::uint64_t stem_bit(std::uint32_t stem) { return std::uint64_t{1} << ((stem * 0x9E3779B1u) >> 26); }
+
+}  // namespace
+
 void SeenQuestions::begin_base(const std::string& name) {
-    for (auto& [key, where] : current_) earlier_.emplace(key, where);
-    current_.clear();
+    for (KeySlot& slot : key_slots_) {
+        if (slot.earlier == 0) slot.earlier = slot.current;
+        slot.current = 0;
+    }
     names_.push_back(name);
 }
 
 std::optional<SeenQuestions::Where> SeenQuestions::same_or_add(std::uint64_t key, const Where& where) {
-    if (auto it = current_.find(key); it != current_.end()) return it->second;
-    std::optional<Where> other;
-    if (auto it = earlier_.find(key); it != earlier_.end()) other = it->second;
-    current_.emplace(key, where);
-    return other;
+    auto used = [](const KeySlot& s) { return s.earlier != 0 || s.current != 0; };
+    if (2 * (wheres_.size() + 1) > key_slots_.size())  // at most half full
+        grow(key_slots_, used, [](const KeySlot& s) { return s.key; });
+    std::size_t i = slot_of(key, key_slots_.size());
+    while (used(key_slots_[i]) && key_slots_[i].key != key) i = (i + 1) & (key_slots_.size() - 1);
+    KeySlot& slot = key_slots_[i];
+    if (slot.current) return wheres_[slot.current - 1];
+    slot.key = key;
+    wheres_.push_back(where);
+    slot.current = static_cast<std::uint32_t>(wheres_.size());
+    if (slot.earlier) return wheres_[slot.earlier - 1];
+    return std::nullopt;
+}
+
+const SeenQuestions::StemList* SeenQuestions::find_list(std::uint32_t stem) const {
+    if (stem_slots_.empty()) return nullptr;
+    for (std::size_t i = slot_of(stem, stem_slots_.size());; i = (i + 1) & (stem_slots_.size() - 1)) {
+        if (!stem_slots_[i].used) return nullptr;
+        if (stem_slots_[i].stem == stem) return &stem_slots_[i].list;
+    }
+}
+
+SeenQuestions::StemList& SeenQuestions::list_of(std::uint32_t stem) {
+    if (2 * (stems_used_ + 1) > stem_slots_.size())  // at most half full
+        grow(stem_slots_, [](const StemSlot& s) { return s.used; }, [](const StemSlot& s) { return s.stem; });
+    std::size_t i = slot_of(stem, stem_slots_.size());
+    for (; stem_slots_[i].used; i = (i + 1) & (stem_slots_.size() - 1)) {
+        if (stem_slots_[i].stem == stem) return stem_slots_[i].list;
+    }
+    ++stems_used_;
+    stem_slots_[i].used = true;
+    stem_slots_[i].stem = stem;
+    return stem_slots_[i].list;
 }
 
 std::optional<SeenQuestions::Near> SeenQuestions::near_or_add(const std::vector<std::uint32_t>& stems,
                                                               const Where& where) {
-    constexpr std::uint32_t none = UINT32_MAX;
-    constexpr int latest_compared = 64;  // per stem: the newest questions that have it early
     if (stems.empty()) return std::nullopt;
     // Two sets with a Jaccard similarity of at least 4/5 share one of the first
     // n - ceil(4n/5) + 1 stems of each, in any fixed order (here the hashes'); only those
     // stems are indexed and looked up.
     auto prefix = [](std::size_t n) { return n - (near_shared * n + near_together - 1) / near_together + 1; };
+    std::uint64_t mask = 0;
+    for (std::uint32_t s : stems) mask |= stem_bit(s);
     std::optional<Near> best;
-    std::vector<std::uint32_t> compared;
     for (std::size_t i = 0; i < prefix(stems.size()); ++i) {
-        auto head = latest_.find(stems[i]);
-        std::uint32_t p = head == latest_.end() ? none : head->second;
-        for (int k = 0; p != none && k < latest_compared; p = postings_[p].next, ++k) {
-            const std::uint32_t e = postings_[p].entry;
-            if (std::find(compared.begin(), compared.end(), e) != compared.end()) continue;
-            compared.push_back(e);
-            const Entry& other = entries_[e];
-            const std::size_t small = std::min<std::size_t>(other.stems, stems.size());
-            const std::size_t large = std::max<std::size_t>(other.stems, stems.size());
-            if (near_together * small < near_shared * large) continue;
+        const StemList* list = find_list(stems[i]);
+        if (!list) continue;
+        // A question met through two stems is compared twice, to the same result.
+        for (const Candidate& candidate : list->latest) {
+            // At most the stems whose bits the other's mask has are shared, and at most all of
+            // its own. Alike needs near_together x shared >= near_shared x (both sizes - shared).
+            std::size_t may_share = 0;
+            if ((mask & candidate.mask) == mask) {
+                may_share = stems.size();
+            } else {
+                for (std::uint32_t s : stems) may_share += (candidate.mask & stem_bit(s)) != 0;
+            }
+            may_share = std::min<std::size_t>(may_share, candidate.stems);
+            if ((near_shared + near_together) * may_share < near_shared * (stems.size() + candidate.stems)) continue;
+            const Entry& other = entries_[candidate.entry];
             const std::uint32_t* o = stem_pool_.data() + other.stems_at;
             std::size_t shared = 0;
             for (std::size_t a = 0, b = 0; a < stems.size() && b < other.stems;) {
@@ -554,12 +642,81 @@ std::optional<SeenQuestions::Near> SeenQuestions::near_or_add(const std::vector<
     const auto e = static_cast<std::uint32_t>(entries_.size());
     entries_.push_back(Entry{where, static_cast<std::uint32_t>(stem_pool_.size()), static_cast<std::uint32_t>(stems.size())});
     stem_pool_.insert(stem_pool_.end(), stems.begin(), stems.end());
+    const Candidate added{e, static_cast<std::uint32_t>(stems.size()), mask};
     for (std::size_t i = 0; i < prefix(stems.size()); ++i) {
-        auto [head, fresh] = latest_.try_emplace(stems[i], none);
-        postings_.push_back(Posting{e, head->second});
-        head->second = static_cast<std::uint32_t>(postings_.size() - 1);
+        StemList& list = list_of(stems[i]);
+        if (list.latest.size() < latest_compared) {
+            list.latest.push_back(added);
+        } else {
+            list.latest[list.oldest] = added;
+            list.oldest = static_cast<std::uint32_t>((list.oldest + 1) % latest_compared);
+        }
     }
     return best;
+}
+
+bool longest_right_often(std::size_t questions, std::size_t right_longest) {
+    if (questions < 40) return false;
+    // In integers: 4 k - n > 0 and (4 k - n)^2 > 27 n.
+    const auto off = 4 * static_cast<long long>(right_longest) - static_cast<long long>(questions);
+    return off > 0 && off * off > 27 * static_cast<long long>(questions);
+}
+
+std::optional<bool> right_is_longest(const bases::Record& record) {
+    const auto right = bases::answer_of_letter(record.correct_letter());
+    if (!right) return std::nullopt;
+    const std::size_t length = record.answer(*right).size();
+    for (int a = 1; a <= 4; ++a) {
+        if (a != *right && record.answer(a).size() >= length) return false;
+    }
+    return true;
+}
+
+bool extreme_years_often(std::size_t years, std::size_t extreme) {
+    if (years < 20) return false;
+    // In integers: 2 k - n > 0 and (2 k - n)^2 > 9 n.
+    const auto off = 2 * static_cast<long long>(extreme) - static_cast<long long>(years);
+    return off > 0 && off * off > 9 * static_cast<long long>(years);
+}
+
+namespace {
+
+// The year an answer names: "1812", "1812 г.", "988 г.", "1961 год"; nothing for other texts.
+std::optional<int> year_of(std::string_view cp866) {
+    std::size_t digits = 0;
+    while (digits < cp866.size() && cp866[digits] >= '0' && cp866[digits] <= '9') ++digits;
+    if (digits < 3 || digits > 4 || cp866[0] == '0') return std::nullopt;
+    int value = 0;
+    for (std::size_t i = 0; i < digits; ++i) value = value * 10 + (cp866[i] - '0');
+    std::string_view unit = cp866.substr(digits);
+    if (!unit.empty() && unit[0] == ' ') unit.remove_prefix(1);
+    if (unit.empty()) {
+        if (digits == 4 && value >= 1000 && value <= 2100) return value;
+        return std::nullopt;
+    }
+    // "г" is 0xA3 in code page 866, "год" 0xA3 0xAE 0xA4.
+    if (unit == "\xA3" || unit == "\xA3." || unit.starts_with("\xA3\xAE\xA4")) return value;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<bool> right_year_is_extreme(const bases::Record& record) {
+    const auto right = bases::answer_of_letter(record.correct_letter());
+    if (!right) return std::nullopt;
+    int years[4];
+    for (int a = 1; a <= 4; ++a) {
+        auto year = year_of(record.answer(a));
+        if (!year) return std::nullopt;
+        years[a - 1] = *year;
+    }
+    for (int a = 0; a < 4; ++a) {
+        for (int b = a + 1; b < 4; ++b) {
+            if (years[a] == years[b]) return std::nullopt;
+        }
+    }
+    const auto [earliest, latest] = std::minmax({years[0], years[1], years[2], years[3]});
+    return years[*right - 1] == earliest || years[*right - 1] == latest;
 }
 
 bool lopsided_extremes(std::size_t numeric, std::size_t extreme) {
@@ -587,7 +744,7 @@ std::optional<bool> right_number_is_extreme(const bases::Record& record) {
             if (values[a] == values[b]) return std::nullopt;
         }
     }
-    const double right = values[letter[0] - 'a'];
+    const double right = values[*bases::answer_of_letter(letter) - 1];
     const auto [least, most] = std::minmax({values[0], values[1], values[2], values[3]});
     return right == least || right == most;
 }

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "bases/record_reader.h"
@@ -38,6 +37,9 @@ enum class Check {
     HiddenAfterCtrlZ, // warning: bytes after a Ctrl-Z, which the programs never read
     ExtremeNumbers,   // warning: of the questions with four numbers as answers, the right one is
                       // the smallest or the largest far more or far less often than in half
+    LongestRight,     // warning: the right answer is the strictly longest of the four far more often than in a quarter
+    ExtremeYears,     // warning: of the questions with four years as answers, the right one is the
+                      // earliest or the latest far more often than in half
 };
 
 struct Finding {
@@ -84,17 +86,43 @@ private:
         std::uint32_t stems_at;
         std::uint32_t stems;
     };
+    // A question as the stems' lists hold it: enough to pass over most questions that cannot be
+    // alike without reading their stems (scattered in memory once the base outgrows the caches).
+    struct Candidate {
+        std::uint32_t entry;
+        std::uint32_t stems;
+        std::uint64_t mask;  // a bit for each of its stems (stem_bit)
+    };
+    // The latest questions that have one stem among their first ones: a ring of at most
+    // `latest_compared`, kept together so that one look-up reads them in a row.
+    struct StemList {
+        std::vector<Candidate> latest;
+        std::uint32_t oldest = 0;  // where the next one goes once the ring is full
+    };
+    static constexpr std::size_t latest_compared = 64;
+    StemList& list_of(std::uint32_t stem);
+    const StemList* find_list(std::uint32_t stem) const;
+
     std::vector<std::string> names_;
-    std::unordered_map<std::uint64_t, Where> earlier_;  // keys of the earlier bases
-    std::unordered_map<std::uint64_t, Where> current_;  // keys of this base
+    // The first question of each key in the earlier bases and in this one, as indexes into
+    // wheres_ + 1 (0: none), by open addressing over a power of two of slots.
+    struct KeySlot {
+        std::uint64_t key = 0;
+        std::uint32_t earlier = 0;
+        std::uint32_t current = 0;
+    };
+    std::vector<KeySlot> key_slots_;
+    std::vector<Where> wheres_;
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> stem_pool_;
-    std::unordered_map<std::uint32_t, std::uint32_t> latest_;  // stem -> last posting
-    struct Posting {
-        std::uint32_t entry;
-        std::uint32_t next;  // the posting before it for the same stem, or none
+    // The lists by stem, by open addressing over a power of two of slots.
+    struct StemSlot {
+        std::uint32_t stem = 0;
+        bool used = false;
+        StemList list;
     };
-    std::vector<Posting> postings_;
+    std::vector<StemSlot> stem_slots_;
+    std::size_t stems_used_ = 0;
 };
 
 // Near-duplicates: questions whose word stems (text.h: word_stems) have a Jaccard similarity
@@ -147,6 +175,24 @@ bool lopsided_extremes(std::size_t numeric, std::size_t extreme);
 // Whether a record's answers are four different numbers in one unit (units compared by their
 // first three letters), and then whether the right one is the smallest or the largest.
 std::optional<bool> right_number_is_extreme(const bases::Record& record);
+
+// Whether the right answer of `right_longest` of `questions` being the strictly longest of the
+// four is clearly above chance (a quarter, less where lengths tie): at least 40 questions (ten
+// expected) and more than three standard deviations above, 4 x right_longest - questions >
+// 3 sqrt(3 questions), which chance passes about once in 700 bases.
+bool longest_right_often(std::size_t questions, std::size_t right_longest);
+// Whether the right answer is the strictly longest of a record's four (nothing for a record
+// without a sound letter).
+std::optional<bool> right_is_longest(const bases::Record& record);
+
+// Whether, of `years` questions whose four answers are years, `extreme` having the right one as
+// the earliest or the latest is clearly above half: at least 20 such questions and more than
+// three standard deviations above, 2 x extreme - years > 3 sqrt(years).
+bool extreme_years_often(std::size_t years, std::size_t extreme);
+// Whether a record's answers are four different years (a whole number of four digits from 1000
+// to 2100, or of three or four digits with "г." or "год..." after it), and then whether the
+// right one is the earliest or the latest.
+std::optional<bool> right_year_is_extreme(const bases::Record& record);
 
 const char* field_name(std::size_t field);  // "question", "answer A", ..., "correct letter"
 

@@ -102,6 +102,7 @@ struct Options {
     bool strict = false;
     bool help = false;
     bool version = false;
+    bool terminal = false;  // standard output is a terminal
 };
 
 // Which options each command takes.
@@ -373,6 +374,7 @@ int run_export(const Options& o, std::ostream& out, std::ostream& err) {
     // UTF-8 takes two bytes for a Cyrillic letter; the rest is the format's.
     if (o.output) sink.emplace(*o.output, 2 * base->file.size + base->file.size / 2 + 4096);
     else sink.emplace(out);
+    const bool shown_on_terminal = o.terminal && !o.output;
     std::string buffer;
     export_start(form, buffer);
     std::uint64_t count = 0;
@@ -384,6 +386,13 @@ int run_export(const Options& o, std::ostream& out, std::ostream& err) {
             err << text::format(tr("%s: error: the base changed while it was exported; nothing exported"), path.c_str())
                 << "\n";
             return exit_problems;
+        }
+        // On a terminal a text's control codes would act on it: they are shown instead.
+        if (shown_on_terminal) {
+            for (std::string& text : texts) {
+                if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }))
+                    text = codes_shown(text);
+            }
         }
         export_record(form, texts, count++, buffer);
         for (std::size_t f = 0; f < 6; ++f) texts[f].swap(r.fields[f].text);
@@ -435,47 +444,105 @@ int import_file(const Options& o, std::istream& in, std::ostream& out, std::ostr
         chosen = *by_name;
         known = true;
     }
-    std::string bytes;
-    std::string read_error;
-    if (from_stdin) {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } else if (auto read = read_file(path, read_error)) {
-        bytes = std::move(*read);
-    }
     // A spreadsheet's "Unicode text" (UTF-16 after its byte-order mark) is a table whatever its
     // name says: tabs between the cells, texts quoted as in CSV.
-    const bool utf16_bom = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
-    if (!known && utf16_bom && o.encoding.value_or(Encoding::Auto) == Encoding::Auto) known = true;
+    const Encoding asked = o.encoding.value_or(Encoding::Auto);
+    ImportRequest request{name, o.output, o.set, o.round, o.skip_unfit, o.strict};
+    // Standard input is held (it cannot be read twice); a file is read from the disk in pieces,
+    // once to tell and test its encoding and once for its records.
+    std::string held;
+    std::optional<OpenFile> file;
+    std::optional<InputBytes> input;
+    std::uint64_t size = 0;
+    std::string read_error;
+    if (from_stdin) {
+        held.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        input.emplace(held);
+        size = held.size();
+    } else if ((file = open_for_reading(path, read_error))) {
+        input.emplace(file->fd.get());
+        size = file->size;
+    }
+    if (!known && input && asked == Encoding::Auto) {
+        char mark[2] = {};
+        if (input->read(0, mark, 2) == 2 && ((mark[0] == '\xFF' && mark[1] == '\xFE') || (mark[0] == '\xFE' && mark[1] == '\xFF')))
+            known = true;
+    }
     if (!known) {
         err << text::usage_error("qzb", text::format(tr("cannot tell the format of %s by its name: give --format tsv, csv, "
                                                          "json, txt, gift, aiken, xml or opentdb"),
                                                       name.c_str()));
         return exit_usage;
     }
-    if (!read_error.empty()) {
+    if (!input) {
         err << text::format(tr("%s: error: cannot read: %s"), path.c_str(), read_error.c_str()) << "\n";
         return exit_problems;
     }
-    ImportRequest request{name, o.output, o.set, o.round, o.skip_unfit, o.strict};
-    if (chosen == Format::MoodleXml) return finish_import(request, read_moodle_xml(bytes), true, out, err);
-    Decoded decoded = decode(bytes, o.encoding.value_or(Encoding::Auto));
-    if (decoded.problem) {
-        report(name, *decoded.problem, err);
-        err << name << ": error: nothing written\n";
+    const bool foreign = chosen != Format::Tsv && chosen != Format::Csv && chosen != Format::Json && chosen != Format::Text;
+    Importer importer(request, foreign, size);
+    if (importer.set_missing(err)) return exit_problems;
+    auto read_failed = [&] {
+        err << text::format(tr("%s: error: cannot read: %s; nothing written"), name.c_str(), std::strerror(input->error()))
+            << "\n";
+        return exit_problems;
+    };
+    // The readers of other programs' files take the whole text.
+    auto whole_read = [&](ForeignRead read) {
+        if (read.parsed.problems.empty()) {
+            for (SourceRecord& record : read.parsed.records) importer.add(record);
+        }
+        return importer.finish(read.parsed, std::move(read.unfit), out, err);
+    };
+    if (chosen == Format::MoodleXml) {
+        std::string bytes;
+        char piece[1 << 16];
+        while (std::size_t n = input->read(bytes.size(), piece, sizeof piece)) bytes.append(piece, n);
+        if (input->error()) return read_failed();
+        return whole_read(read_moodle_xml(bytes));
+    }
+    const Decoding decoding = examine(*input, asked);
+    if (input->error()) return read_failed();
+    if (decoding.problem) {
+        report(name, *decoding.problem, err);
+        err << text::format(tr("%s: error: nothing written"), name.c_str()) << "\n";
         return exit_problems;
     }
-    if (decoded.cp1251 && o.encoding.value_or(Encoding::Auto) == Encoding::Auto)
+    if (decoding.cp1251 && asked == Encoding::Auto)
         err << text::format(tr("%s: note: not UTF-8, read as Windows-1251"), name.c_str()) << "\n";
-    if (chosen == Format::Text) chosen = sniff_text(decoded.text);
-    if (decoded.utf16 && chosen == Format::Tsv) chosen = Format::Csv;
-    if (chosen == Format::Json && looks_like_opentdb(decoded.text)) chosen = Format::OpenTdb;
-    switch (chosen) {
-        case Format::Gift: return finish_import(request, read_gift(decoded.text), true, out, err);
-        case Format::Aiken: return finish_import(request, read_aiken(decoded.text), true, out, err);
-        case Format::OpenTdb: return finish_import(request, read_opentdb(decoded.text), true, out, err);
-        default: break;
+    // What a .txt file or a JSON file holds, as its beginning shows: the header line of a
+    // table, Aiken's ANSWER: lines or GIFT's braces; the Open Trivia Database's keys.
+    auto beginning = [&] {
+        DecodedChars chars(*input, decoding.encoding);
+        std::u32string text(std::size_t{1} << 16, U'\0');
+        std::size_t got = 0;
+        while (std::size_t n = chars.read(text.data() + got, text.size() - got)) got += n;
+        text.resize(got);
+        return text;
+    };
+    if (chosen == Format::Text) chosen = sniff_text(beginning());
+    if (decoding.utf16 && chosen == Format::Tsv) chosen = Format::Csv;
+    if (chosen == Format::Json && looks_like_opentdb(beginning())) chosen = Format::OpenTdb;
+    if (input->error()) return read_failed();
+    DecodedChars chars(*input, decoding.encoding);
+    if (chosen == Format::Gift || chosen == Format::Aiken || chosen == Format::OpenTdb) {
+        std::u32string text;
+        char32_t piece[4096];
+        while (std::size_t n = chars.read(piece, std::size(piece))) text.append(piece, n);
+        if (input->error()) return read_failed();
+        switch (chosen) {
+            case Format::Gift: return whole_read(read_gift(text));
+            case Format::Aiken: return whole_read(read_aiken(text));
+            default: return whole_read(read_opentdb(text));
+        }
     }
-    return finish_import(request, ForeignRead{parse_source(decoded.text, chosen), {}}, false, out, err);
+    // A table or qzb's JSON: each record is made into its base's bytes as soon as it is read.
+    Parsed parsed;
+    read_source(chars, chosen, parsed, [&](SourceRecord& record) {
+        if (parsed.problems.empty()) importer.add(record);
+    });
+    if (input->error()) return read_failed();
+    std::string().swap(held);
+    return importer.finish(parsed, {}, out, err);
 }
 
 int run_list(const Options& o, std::ostream& out, std::ostream& err) {
@@ -490,12 +557,12 @@ int run_list(const Options& o, std::ostream& out, std::ostream& err) {
         text += std::to_string(r.number) + ". " + readable(r.fields[0].text) + "\n";
         const std::string& letter = r.fields[5].text;
         for (std::size_t a = 1; a <= 4; ++a) {
-            bool correct = letter.size() == 1 && letter[0] == static_cast<char>('a' + a - 1);
+            const bool correct = bases::answer_of_letter(letter) == static_cast<int>(a);
             text += correct ? "   * " : "     ";
             text += static_cast<char>('A' + a - 1);
             text += ": " + readable(r.fields[a].text) + "\n";
         }
-        if (letter != "a" && letter != "b" && letter != "c" && letter != "d")
+        if (!bases::answer_of_letter(letter))
             text += "     " +
                     text::format(tr("correct letter: \"%s\" (not a to d: no answer is accepted)"), readable(letter).c_str()) +
                     "\n";
@@ -534,7 +601,7 @@ int run_stats(const Options& o, std::ostream& out, std::ostream& err) {
         while (base->reader->next(r)) {
             ++count;
             const std::string& l = r.fields[5].text;
-            if (l == "a" || l == "b" || l == "c" || l == "d") ++letters[l[0] - 'a'];
+            if (auto answer = bases::answer_of_letter(l)) ++letters[*answer - 1];
             else ++other;
             for (std::size_t f = 0; f < 5; ++f) {
                 std::size_t n = r.fields[f].text.size();
@@ -562,7 +629,8 @@ int run_stats(const Options& o, std::ostream& out, std::ostream& err) {
         for (int l = 0; l < 4; ++l) {
             char buf[48];
             double share = count == 0 ? 0.0 : 100.0 * static_cast<double>(letters[l]) / static_cast<double>(count);
-            std::snprintf(buf, sizeof buf, "%s%c %zu (%.0f%%)", l ? ", " : "", 'a' + l, letters[l], share);
+            std::snprintf(buf, sizeof buf, "%s%s %zu (%.0f%%)", l ? ", " : "", bases::letter_of_answer(l + 1).c_str(),
+                          letters[l], share);
             out << buf;
         }
         if (other) out << text::format(tr(", other %zu"), other);
@@ -616,7 +684,8 @@ int run_command(const Options& o, std::istream& in, std::ostream& out, std::ostr
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
+        bool out_is_terminal) {
     Options o;
     try {
         o = parse(args);
@@ -632,6 +701,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         out << text::version_line("qzb");
         return exit_ok;
     }
+    o.terminal = out_is_terminal;
     return run_command(o, in, out, err);
 }
 

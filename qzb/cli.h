@@ -12,7 +12,10 @@ inline constexpr int exit_problems = 1;  // problems found, or a file could not 
 inline constexpr int exit_usage = 2;
 
 // `args` without the program's name. Results go to `out`, messages to `err`; `in` is read for
-// an import from "-".
-int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+// an import from "-". `out_is_terminal`: `out` shows on a terminal, where an export writes the
+// control codes inside texts as list shows them (\t, \r, \n, \xNN), so that a base cannot act
+// on the terminal (set its title, write its clipboard, leave its screen).
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
+        bool out_is_terminal = false);
 
 }  // namespace qzb

@@ -10,6 +10,8 @@
 
 #include "bases/files.h"
 
+#include "text/messages.h"
+
 namespace qzb {
 namespace {
 
@@ -31,7 +33,7 @@ std::optional<OpenFile> open_for_reading(const std::string& path, std::string& e
         return std::nullopt;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
+        error = S_ISDIR(st.st_mode) ? text::tr("it is a directory") : text::tr("it is not a regular file");
         return std::nullopt;
     }
     int flags = ::fcntl(fd.get(), F_GETFL);

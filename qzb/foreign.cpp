@@ -5,8 +5,12 @@
 
 #include "qzb/check.h"
 #include "qzb/text.h"
+#include "text/messages.h"
 
 namespace qzb {
+
+using text::tr;
+using text::trn;
 namespace {
 
 bool space(char32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0xA0; }
@@ -159,29 +163,35 @@ std::optional<int> round_of_category(std::u32string_view name) {
 }
 
 std::string answers_unfit(std::size_t answers) {
-    if (answers == 1) return "this question has 1 answer, and a question of zorvo has four";
-    return "this question has " + std::to_string(answers) + " answers, and a question of zorvo has four";
+    return text::format(trn("this question has %zu answer, and a question of zorvo has four",
+                            "this question has %zu answers, and a question of zorvo has four", answers),
+                        answers);
 }
 
 std::string right_unfit(std::size_t right) {
-    if (right == 0) return "this question has no right answer, and a question of zorvo has one";
-    return "this question has " + std::to_string(right) + " right answers, and a question of zorvo has one";
+    if (right == 0) return tr("this question has no right answer, and a question of zorvo has one");
+    return text::format(trn("this question has %zu right answer, and a question of zorvo has one",
+                            "this question has %zu right answers, and a question of zorvo has one", right),
+                        right);
+}
+
+bool too_long(const SourceRecord& record, std::vector<Problem>& unfit) {
+    bool fits = true;
+    for (std::size_t f = 0; f < 5; ++f) {
+        const std::size_t length = record.fields[f].chars.size();
+        if (length <= editor_limits[f]) continue;
+        unfit.push_back(Problem{record.fields[f].start,
+                                text::format(tr("the %s is %zu characters long, and the editor takes %zu"),
+                                             tr(field_name(f)), length, editor_limits[f])});
+        fits = false;
+    }
+    return !fits;
 }
 
 void sort_out_too_long(ForeignRead& read) {
     std::vector<SourceRecord> kept;
     for (SourceRecord& record : read.parsed.records) {
-        bool fits = true;
-        for (std::size_t f = 0; f < 5; ++f) {
-            const std::size_t length = record.fields[f].chars.size();
-            if (length <= editor_limits[f]) continue;
-            read.unfit.push_back(Problem{record.fields[f].start,
-                                         "the " + std::string(field_name(f)) + " is " + std::to_string(length) +
-                                             " characters long, and the editor takes " +
-                                             std::to_string(editor_limits[f])});
-            fits = false;
-        }
-        if (fits) kept.push_back(std::move(record));
+        if (!too_long(record, read.unfit)) kept.push_back(std::move(record));
     }
     read.parsed.records = std::move(kept);
     std::stable_sort(read.unfit.begin(), read.unfit.end(), [](const Problem& a, const Problem& b) {

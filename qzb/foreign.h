@@ -49,6 +49,10 @@ std::optional<int> round_of_category(std::u32string_view name);
 std::string answers_unfit(std::size_t answers);
 std::string right_unfit(std::size_t right);
 
+// Whether a text of `record` is longer than the editor takes (69, 31, 35, 31, 35): each such
+// text is noted in `unfit`. Run after the typographic characters are replaced.
+bool too_long(const SourceRecord& record, std::vector<Problem>& unfit);
+
 // Moves each record with a text longer than the editor takes (69, 31, 35, 31, 35) from the
 // records to the unfit ones. Run after the typographic characters are replaced.
 void sort_out_too_long(ForeignRead& read);

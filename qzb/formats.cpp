@@ -1,14 +1,24 @@
 #include "qzb/formats.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
+#include "bases/record_reader.h"
 #include "qzb/columns.h"
 #include "qzb/moodle.h"
 #include "qzb/text.h"
+#include "text/messages.h"
 
 namespace qzb {
+
+using text::tr;
+using text::trn;
 namespace {
 
 std::string lower(std::string_view text) {
@@ -125,57 +135,15 @@ void json_string(std::string& out, std::string_view utf8) {
 
 // --- import ---
 
-Pos position_after(std::u32string_view text) {
-    Pos pos;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
-            ++pos.line;
-            pos.column = 1;
-        } else {
-            ++pos.column;
-        }
-    }
-    return pos;
-}
-
-
-// UTF-16 of the given byte order, a byte-order mark of that order skipped.
-Decoded decode_utf16(std::string_view bytes, bool big_endian) {
-    Decoded out;
-    out.utf16 = true;
-    auto unit = [&](std::size_t i) {
-        auto hi = static_cast<unsigned char>(bytes[big_endian ? i : i + 1]);
-        auto lo = static_cast<unsigned char>(bytes[big_endian ? i + 1 : i]);
-        return static_cast<char32_t>(hi << 8 | lo);
-    };
-    std::size_t i = 0;
-    if (bytes.size() >= 2 && unit(0) == 0xFEFF) i = 2;
-    for (; i + 1 < bytes.size(); i += 2) {
-        char32_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
-            out.text.push_back(0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
-            i += 2;
-            continue;
-        }
-        if (u >= 0xD800 && u <= 0xDFFF) {
-            out.problem = Problem{position_after(out.text), "this is not valid UTF-16 (half of a character)"};
-            return out;
-        }
-        out.text.push_back(u);
-    }
-    if (i < bytes.size()) out.problem = Problem{position_after(out.text), "the file ends inside a UTF-16 character"};
-    return out;
-}
-
+// The characters of a Chars, with a look ahead of a few and the place of the next one.
 class Cursor {
 public:
-    explicit Cursor(std::u32string_view text) : text_(text) {}
-    bool end() const { return i_ >= text_.size(); }
-    char32_t peek(std::size_t k = 0) const { return i_ + k < text_.size() ? text_[i_ + k] : char32_t{0xFFFFFFFF}; }
+    explicit Cursor(Chars& chars) : chars_(chars) {}
+    bool end() { return !have(0); }
+    char32_t peek(std::size_t k = 0) { return have(k) ? buffer_[i_ + k] : char32_t{0xFFFFFFFF}; }
     Pos pos() const { return pos_; }
     void advance() {
-        char32_t c = text_[i_++];
+        char32_t c = buffer_[i_++];
         if (c == '\n' || (c == '\r' && peek() != '\n')) {
             ++pos_.line;
             pos_.column = 1;
@@ -183,20 +151,39 @@ public:
             ++pos_.column;
         }
     }
-    bool at_line_end() const { return peek() == '\r' || peek() == '\n'; }
+    bool at_line_end() { return peek() == '\r' || peek() == '\n'; }
     void line_end() {
         if (peek() == '\r') advance();
         if (peek() == '\n') advance();
     }
-    // The raw first line, for telling the CSV delimiter.
-    std::u32string_view first_line() const {
-        std::size_t n = text_.find_first_of(U"\r\n");
-        return text_.substr(0, n);
+    // The raw first line, for telling the CSV delimiter (before anything is read).
+    std::u32string first_line() {
+        std::size_t n = 0;
+        while (have(n) && buffer_[i_ + n] != '\r' && buffer_[i_ + n] != '\n') ++n;
+        return buffer_.substr(i_, n);
     }
 
 private:
-    std::u32string_view text_;
+    // Whether the character `k` after the next one is there, reading more where needed.
+    bool have(std::size_t k) {
+        while (i_ + k >= buffer_.size()) {
+            if (done_) return false;
+            buffer_.erase(0, i_);
+            i_ = 0;
+            const std::size_t old = buffer_.size();
+            constexpr std::size_t piece = 4096;
+            buffer_.resize(old + piece);
+            const std::size_t n = chars_.read(buffer_.data() + old, piece);
+            buffer_.resize(old + n);
+            if (n == 0) done_ = true;
+        }
+        return true;
+    }
+
+    Chars& chars_;
+    std::u32string buffer_;
     std::size_t i_ = 0;
+    bool done_ = false;
     Pos pos_;
 };
 
@@ -240,9 +227,9 @@ void take_round(const SourceText& text, SourceRecord& record, Parsed& parsed) {
         record.round = static_cast<int>(digits[0] - '0');
         return;
     }
-    parsed.problems.push_back(Problem{record.round_at, digits.empty() ? std::string("the round is empty: it must be 1, 2 or 3")
-                                                                      : "the round \"" + to_utf8(text.chars) +
-                                                                            "\" must be 1, 2 or 3"});
+    parsed.problems.push_back(Problem{record.round_at, digits.empty() ? std::string(tr("the round is empty: it must be 1, 2 or 3"))
+                                                                      : text::format(tr("the round \"%s\" must be 1, 2 or 3"),
+                                                                                     to_utf8(text.chars).c_str())});
 }
 
 // Separators at the end of a line with nothing after them, as spreadsheets write them, beyond
@@ -251,60 +238,98 @@ void drop_trailing_empty(std::vector<SourceText>& fields, std::size_t keep) {
     while (fields.size() > keep && fields.back().chars.empty()) fields.pop_back();
 }
 
-// Takes the header and the rows of its fields, reporting others by line.
-void take_rows(std::vector<std::pair<std::size_t, std::vector<SourceText>>>& rows, char32_t separator, Parsed& parsed) {
-    std::optional<Header> header;
-    if (!rows.empty()) {
-        drop_trailing_empty(rows.front().second, 1);
-        header = header_columns(rows.front().second);
-    }
-    if (!header) {
-        parsed.problems.push_back(
-            Problem{Pos{}, "the first line must be the header line \"" + header_text(separator) +
-                                "\" (or in Russian: вопрос, а, б, в, г, ответ)"});
-        return;
-    }
-    const std::vector<std::size_t>& columns = header->columns;
-    const std::size_t want = columns.size();
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        auto& [line, fields] = rows[r];
-        if (std::all_of(fields.begin(), fields.end(), blank_text)) {
-            parsed.warnings.push_back(Problem{Pos{line, 1}, "a row with no text in any field is skipped"});
-            continue;
+// Takes the rows of a TSV or CSV file one at a time: the header first, then the records, which
+// go to `each`; others are reported by line.
+class RowTaker {
+public:
+    RowTaker(char32_t separator, Parsed& parsed, const EachRecord& each)
+        : separator_(separator), parsed_(parsed), each_(each) {}
+
+    // False once the header line was refused: the rows after it are not looked at.
+    bool take(std::size_t line, std::vector<SourceText>& fields) {
+        if (!header_seen_) {
+            header_seen_ = true;
+            drop_trailing_empty(fields, 1);
+            columns_ = header_columns(fields);
+            if (!columns_) refuse_header();
+            return columns_.has_value();
         }
+        if (!columns_) return false;
+        if (std::all_of(fields.begin(), fields.end(), blank_text)) {
+            parsed_.warnings.push_back(Problem{Pos{line, 1}, tr("a row with no text in any field is skipped")});
+            return true;
+        }
+        const std::size_t want = columns_->columns.size();
         drop_trailing_empty(fields, want);
         if (fields.size() != want) {
-            std::string message = "this line has " + std::to_string(fields.size()) + " fields, not " +
-                                  std::to_string(want) +
-                                  (want == 6 ? " (question, a, b, c, d, correct)" : " (as in the header line)");
-            if (separator == '\t' && fields.size() > want) message += "; a TSV text cannot hold a tab";
-            parsed.problems.push_back(Problem{Pos{line, 1}, message});
-            continue;
+            const bool tab = separator_ == '\t' && fields.size() > want;
+            std::string message =
+                want == 6 ? text::format(tab ? trn("this line has %zu field, not %zu (question, a, b, c, d, correct); a "
+                                                   "TSV text cannot hold a tab",
+                                                   "this line has %zu fields, not %zu (question, a, b, c, d, correct); a "
+                                                   "TSV text cannot hold a tab",
+                                                   fields.size())
+                                             : trn("this line has %zu field, not %zu (question, a, b, c, d, correct)",
+                                                   "this line has %zu fields, not %zu (question, a, b, c, d, correct)",
+                                                   fields.size()),
+                                         fields.size(), want)
+                          : text::format(tab ? trn("this line has %zu field, not %zu (as in the header line); a TSV "
+                                                   "text cannot hold a tab",
+                                                   "this line has %zu fields, not %zu (as in the header line); a TSV "
+                                                   "text cannot hold a tab",
+                                                   fields.size())
+                                             : trn("this line has %zu field, not %zu (as in the header line)",
+                                                   "this line has %zu fields, not %zu (as in the header line)",
+                                                   fields.size()),
+                                         fields.size(), want);
+            parsed_.problems.push_back(Problem{Pos{line, 1}, message});
+            return true;
         }
-        SourceRecord record;
-        record.start = Pos{line, 1};
+        record_.round.reset();
+        record_.start = Pos{line, 1};
         for (std::size_t i = 0; i < want; ++i) {
-            if (columns[i] == round_column) take_round(fields[i], record, parsed);
-            else if (columns[i] != topic_column) record.fields[columns[i]] = std::move(fields[i]);
+            const std::size_t column = columns_->columns[i];
+            if (column == round_column) take_round(fields[i], record_, parsed_);
+            else if (column != topic_column) record_.fields[column] = std::move(fields[i]);
         }
-        if (header->cyrillic_letters) {
-            for (char32_t& c : record.fields[5].chars) c = latin_of_cyrillic_letter(c);
+        if (columns_->cyrillic_letters) {
+            for (char32_t& ch : record_.fields[5].chars) ch = latin_of_cyrillic_letter(ch);
         }
-        parsed.records.push_back(std::move(record));
+        each_(record_);
+        return true;
     }
-}
 
-Parsed parse_tsv(std::u32string_view text) {
-    Parsed parsed;
-    Cursor c(text);
-    std::vector<std::pair<std::size_t, std::vector<SourceText>>> rows;
+    // After the last row: a file with no header line at all is refused as well.
+    void finish() {
+        if (!header_seen_) refuse_header();
+    }
+
+private:
+    void refuse_header() {
+        parsed_.problems.push_back(
+            Problem{Pos{}, text::format(tr("the first line must be the header line \"%s\" (or in Russian: вопрос, а, "
+                                           "б, в, г, ответ)"),
+                                        header_text(separator_).c_str())});
+    }
+
+    char32_t separator_;
+    Parsed& parsed_;
+    const EachRecord& each_;
+    bool header_seen_ = false;
+    std::optional<Header> columns_;
+    SourceRecord record_;
+};
+
+void read_tsv(Cursor& c, Parsed& parsed, const EachRecord& each) {
+    RowTaker rows('\t', parsed, each);
+    std::vector<SourceText> fields;
     while (!c.end()) {
         std::size_t line = c.pos().line;
         if (c.at_line_end()) {  // an empty line
             c.line_end();
             continue;
         }
-        std::vector<SourceText> fields(1);
+        fields.assign(1, SourceText{});
         fields.back().start = c.pos();
         while (!c.end() && !c.at_line_end()) {
             if (c.peek() == '\t') {
@@ -316,10 +341,9 @@ Parsed parse_tsv(std::u32string_view text) {
             }
         }
         c.line_end();
-        rows.emplace_back(line, std::move(fields));
+        if (!rows.take(line, fields)) return;
     }
-    take_rows(rows, '\t', parsed);
-    return parsed;
+    rows.finish();
 }
 
 // The first line's fields with `separator` between them, double quotes taken as CSV takes them.
@@ -375,18 +399,25 @@ void unwrap_formula_form(SourceText& field) {
     field = std::move(inner);
 }
 
-Parsed parse_csv(std::u32string_view text) {
-    Parsed parsed;
-    Cursor c(text);
+// A double quote the file never closes, or one that something else follows, is the one problem
+// told: what the rows before it held is not (nor are their warnings).
+void csv_lexing_problem(Parsed& parsed, Problem problem) {
+    parsed.problems.assign(1, std::move(problem));
+    parsed.warnings.clear();
+}
+
+void read_csv(Cursor& c, Parsed& parsed, const EachRecord& each) {
     const char32_t separator = separator_of(c.first_line());
-    std::vector<std::pair<std::size_t, std::vector<SourceText>>> rows;
+    RowTaker rows(separator, parsed, each);
+    bool taking = true;  // until the header line is refused; the rest is still read for its quotes
+    std::vector<SourceText> fields;
     while (!c.end()) {
         std::size_t line = c.pos().line;
         if (c.at_line_end()) {  // an empty line
             c.line_end();
             continue;
         }
-        std::vector<SourceText> fields;
+        fields.clear();
         for (;;) {
             SourceText& field = fields.emplace_back();
             field.start = c.pos();
@@ -395,8 +426,8 @@ Parsed parse_csv(std::u32string_view text) {
                 c.advance();
                 for (;;) {
                     if (c.end()) {
-                        parsed.problems.push_back(Problem{open, "this double quote is never closed"});
-                        return parsed;
+                        csv_lexing_problem(parsed, Problem{open, tr("this double quote is never closed")});
+                        return;
                     }
                     if (c.peek() == '"') {
                         if (c.peek(1) != '"') break;
@@ -410,10 +441,10 @@ Parsed parse_csv(std::u32string_view text) {
                 }
                 c.advance();  // the closing quote
                 if (!c.end() && c.peek() != separator && !c.at_line_end()) {
-                    parsed.problems.push_back(Problem{
-                        c.pos(), "a closing double quote must be followed by a field separator or the line's end "
-                                 "(write a double quote inside a quoted text as two)"});
-                    return parsed;
+                    csv_lexing_problem(parsed, Problem{
+                        c.pos(), tr("a closing double quote must be followed by a field separator or the line's end "
+                                    "(write a double quote inside a quoted text as two)")});
+                    return;
                 }
             } else {
                 while (!c.end() && c.peek() != separator && !c.at_line_end()) {
@@ -430,19 +461,18 @@ Parsed parse_csv(std::u32string_view text) {
             c.line_end();
             break;
         }
-        rows.emplace_back(line, std::move(fields));
+        if (taking) taking = rows.take(line, fields);
     }
-    take_rows(rows, separator, parsed);
-    return parsed;
+    rows.finish();
 }
 
 class JsonParser {
 public:
-    JsonParser(std::u32string_view text, Parsed& parsed) : c_(text), parsed_(parsed) {}
+    JsonParser(Cursor& c, Parsed& parsed, const EachRecord& each) : c_(c), parsed_(parsed), each_(each) {}
 
     void run() {
         space();
-        if (!expect('[', "a JSON array of questions, starting with \"[\"")) return;
+        if (!expect('[', tr("a JSON array of questions, starting with \"[\""))) return;
         space();
         if (c_.peek() == ']') {
             c_.advance();
@@ -460,7 +490,7 @@ public:
             }
         }
         space();
-        if (!c_.end()) fail("nothing may follow the array");
+        if (!c_.end()) fail(tr("nothing may follow the array"));
     }
 
 private:
@@ -472,7 +502,7 @@ private:
 
     bool expect(char32_t ch, const std::string& what) {
         if (c_.peek() != ch) {
-            fail("expected " + what);
+            fail(text::format(tr("expected %s"), what.c_str()));
             return false;
         }
         c_.advance();
@@ -481,7 +511,7 @@ private:
 
     bool object() {
         Pos start = c_.pos();
-        if (!expect('{', "an object \"{...}\" for a question")) return false;
+        if (!expect('{', tr("an object \"{...}\" for a question"))) return false;
         SourceRecord record;
         record.start = start;
         std::array<bool, 8> have{};  // the six fields, the topic and the round
@@ -505,11 +535,13 @@ private:
                 if (name == "round") slot = round_column;
                 if (slot == SIZE_MAX) {
                     parsed_.problems.push_back(Problem{
-                        key_pos, "unknown key \"" + name + "\" (the keys are question, a, b, c, d, correct, topic, round)"});
+                        key_pos, text::format(tr("unknown key \"%s\" (the keys are question, a, b, c, d, correct, topic, "
+                                                 "round)"),
+                                              name.c_str())});
                     return false;
                 }
                 if (have[slot]) {
-                    parsed_.problems.push_back(Problem{key_pos, "the key \"" + name + "\" comes twice"});
+                    parsed_.problems.push_back(Problem{key_pos, text::format(tr("the key \"%s\" comes twice"), name.c_str())});
                     return false;
                 }
                 have[slot] = true;
@@ -532,11 +564,11 @@ private:
         for (std::size_t i = 0; i < column_names.size(); ++i) {
             if (!have[i]) {
                 parsed_.problems.push_back(
-                    Problem{start, "this question has no \"" + std::string(column_names[i]) + "\""});
+                    Problem{start, text::format(tr("this question has no \"%s\""), std::string(column_names[i]).c_str())});
                 return false;
             }
         }
-        parsed_.records.push_back(std::move(record));
+        each_(record);
         return true;
     }
 
@@ -566,7 +598,7 @@ private:
                     : (h >= 'A' && h <= 'F') ? int(h - 'A' + 10)
                                              : -1;
             if (d < 0) {
-                fail("expected four hexadecimal digits after \\u");
+                fail(tr("expected four hexadecimal digits after \\u"));
                 return std::nullopt;
             }
             v = v * 16 + static_cast<char32_t>(d);
@@ -577,10 +609,10 @@ private:
 
     bool text_value(SourceText& out) {
         out.start = c_.pos();
-        if (!expect('"', "a text in double quotes")) return false;
+        if (!expect('"', tr("a text in double quotes"))) return false;
         for (;;) {
             if (c_.end()) {
-                parsed_.problems.push_back(Problem{out.start, "this text is never closed"});
+                parsed_.problems.push_back(Problem{out.start, tr("this text is never closed")});
                 return false;
             }
             char32_t ch = c_.peek();
@@ -590,7 +622,7 @@ private:
                 return true;
             }
             if (ch < 0x20) {
-                fail(describe_char(ch) + " must be written as an escape (such as \\n) inside a JSON text");
+                fail(text::format(tr("%s must be written as an escape (such as \\n) inside a JSON text"), describe_char(ch).c_str()));
                 return false;
             }
             if (ch != '\\') {
@@ -621,36 +653,37 @@ private:
                         auto low = hex4();
                         if (!low) return false;
                         if (*low < 0xDC00 || *low > 0xDFFF) {
-                            parsed_.problems.push_back(Problem{at, "a \\u escape holds half a character"});
+                            parsed_.problems.push_back(Problem{at, tr("a \\u escape holds half a character")});
                             return false;
                         }
                         value = 0x10000 + ((value - 0xD800) << 10) + (*low - 0xDC00);
                     } else if (value >= 0xD800 && value <= 0xDFFF) {
-                        parsed_.problems.push_back(Problem{at, "a \\u escape holds half a character"});
+                        parsed_.problems.push_back(Problem{at, tr("a \\u escape holds half a character")});
                         return false;
                     }
                     push(out, value, at);
                     continue;
                 }
-                default: fail("unknown escape in a JSON text"); return false;
+                default: fail(tr("unknown escape in a JSON text")); return false;
             }
             c_.advance();
             push(out, value, at);
         }
     }
 
-    Cursor c_;
+    Cursor& c_;
     Parsed& parsed_;
+    const EachRecord& each_;
 };
 
 // Why a text cannot be written bare, for a message.
 std::string needs_quotes_because(std::string_view text) {
-    if (text.find(',') != std::string_view::npos) return "it has a comma";
-    if (text.find_first_of("\r\n") != std::string_view::npos) return "it has a line break";
-    if (text.find('\0') != std::string_view::npos) return "it has a NUL character";
-    if (text.front() == '"') return "it begins with a double quote";
-    if (text.front() == ' ' || text.front() == '\t') return "it begins with a blank or tab";
-    return "it ends with a blank";
+    if (text.find(',') != std::string_view::npos) return tr("it has a comma");
+    if (text.find_first_of("\r\n") != std::string_view::npos) return tr("it has a line break");
+    if (text.find('\0') != std::string_view::npos) return tr("it has a NUL character");
+    if (text.front() == '"') return tr("it begins with a double quote");
+    if (text.front() == ' ' || text.front() == '\t') return tr("it begins with a blank or tab");
+    return tr("it ends with a blank");
 }
 
 std::string quoted_text(const std::u32string& chars) { return "\"" + to_utf8(chars) + "\""; }
@@ -667,11 +700,12 @@ std::string cyrillic_hint(char32_t c) {
     if (lower == U'и') key = "b";
     if (lower == U'с') key = "c";
     if (lower == U'в') key = "d";
-    if (!looks.empty() && looks == key) return "Latin " + looks + " looks like it and is on its key";
-    std::string hint;
-    if (!looks.empty()) hint = "it looks like Latin " + looks;
-    if (!key.empty()) hint += (hint.empty() ? "Latin " : ", and Latin ") + key + " is on its key";
-    return hint;
+    if (!looks.empty() && looks == key) return text::format(tr("Latin %s looks like it and is on its key"), looks.c_str());
+    if (!looks.empty() && !key.empty())
+        return text::format(tr("it looks like Latin %s, and Latin %s is on its key"), looks.c_str(), key.c_str());
+    if (!looks.empty()) return text::format(tr("it looks like Latin %s"), looks.c_str());
+    if (!key.empty()) return text::format(tr("Latin %s is on its key"), key.c_str());
+    return "";
 }
 
 // The correct letter a to d of `text`; an upper-case letter and blanks around it are taken with
@@ -682,30 +716,39 @@ std::optional<char> correct_letter(const SourceText& text, Built& built) {
     while (last > first && blank(text.chars[last - 1])) --last;
     const Pos at = first < text.at.size() ? text.at[first] : text.start;
     if (last - first != 1) {
-        std::string what = last == first ? "the correct letter is empty" : "the correct letter " + quoted_text(text.chars) + " is not one letter";
-        built.problems.push_back(Problem{at, what + ": it must be a, b, c or d"});
+        built.problems.push_back(
+            Problem{at, last == first ? std::string(tr("the correct letter is empty: it must be a, b, c or d"))
+                                      : text::format(tr("the correct letter %s is not one letter: it must be a, b, c or d"),
+                                                     quoted_text(text.chars).c_str())});
         return std::nullopt;
     }
     const char32_t c = text.chars[first];
+    auto named = [](char32_t ch) {
+        return ch < 128 ? bases::answer_of_letter(std::string(1, static_cast<char>(ch))) : std::nullopt;
+    };
     std::optional<char> letter;
-    if (c >= 'a' && c <= 'd') letter = static_cast<char>(c);
-    if (c >= 'A' && c <= 'D') {
-        letter = static_cast<char>(c + 32);
-        built.warnings.push_back(Problem{at, "the correct letter \"" + std::string(1, static_cast<char>(c)) +
-                                                 "\" is taken as \"" + std::string(1, *letter) + "\""});
+    if (auto answer = named(c)) letter = bases::letter_of_answer(*answer)[0];
+    if (auto answer = c >= 'A' && c <= 'Z' ? named(c + 32) : std::nullopt) {
+        letter = bases::letter_of_answer(*answer)[0];
+        built.warnings.push_back(
+            Problem{at, text::format(tr("the correct letter \"%c\" is taken as \"%c\""), static_cast<char>(c), *letter)});
     }
     if (!letter) {
-        std::string message = "the correct letter " + quoted_text({c}) + " must be a, b, c or d";
+        std::string message = text::format(tr("the correct letter %s must be a, b, c or d"), quoted_text({c}).c_str());
         if (c >= 0x400 && c <= 0x4FF) {
             const std::string hint = cyrillic_hint(c);
-            message = "the correct letter " + quoted_text({c}) + " is Cyrillic" + (hint.empty() ? "" : ": " + hint) +
-                      "; write the Latin letter meant (a, b, c or d)";
+            message = hint.empty() ? text::format(tr("the correct letter %s is Cyrillic; write the Latin letter meant (a, "
+                                                     "b, c or d)"),
+                                                  quoted_text({c}).c_str())
+                                   : text::format(tr("the correct letter %s is Cyrillic: %s; write the Latin letter meant "
+                                                     "(a, b, c or d)"),
+                                                  quoted_text({c}).c_str(), hint.c_str());
         }
         built.problems.push_back(Problem{at, message});
         return std::nullopt;
     }
     if (first > 0 || last < text.chars.size())
-        built.warnings.push_back(Problem{text.start, "blanks around the correct letter are removed"});
+        built.warnings.push_back(Problem{text.start, tr("blanks around the correct letter are removed")});
     return letter;
 }
 
@@ -821,65 +864,203 @@ std::optional<Encoding> encoding_named(std::string_view name) {
     return std::nullopt;
 }
 
-Decoded decode(std::string_view bytes, Encoding encoding) {
-    Decoded out;
-    const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
-    const bool le_bom = bytes.substr(0, 2) == "\xFF\xFE";
-    const bool be_bom = bytes.substr(0, 2) == "\xFE\xFF";
-    if (encoding == Encoding::Auto && (le_bom || be_bom)) encoding = Encoding::Utf16;
-    if (encoding == Encoding::Utf16) encoding = be_bom ? Encoding::Utf16Be : Encoding::Utf16Le;
-    if (encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be) {
-        return decode_utf16(bytes, encoding == Encoding::Utf16Be);
+std::size_t InputBytes::read(std::uint64_t offset, char* into, std::size_t most) {
+    if (fd_ < 0) {
+        if (offset >= memory_.size()) return 0;
+        const std::size_t n = std::min<std::size_t>(most, memory_.size() - static_cast<std::size_t>(offset));
+        std::memcpy(into, memory_.data() + offset, n);
+        return n;
     }
-    if (encoding == Encoding::Auto) {
-        encoding = Encoding::Utf8;
-        if (!bom) {
-            for (std::size_t pos = 0; pos < bytes.size();) {
-                if (!next_utf8(bytes, pos)) {
-                    encoding = Encoding::Cp1251;
+    std::size_t got = 0;
+    while (got < most && error_ == 0) {
+        const ssize_t n = ::pread(fd_, into + got, most - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error_ = errno;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return error_ ? 0 : got;
+}
+
+std::size_t TextChars::read(char32_t* into, std::size_t most) {
+    const std::size_t n = std::min(most, text_.size());
+    std::copy_n(text_.data(), n, into);
+    text_.remove_prefix(n);
+    return n;
+}
+
+DecodedChars::DecodedChars(InputBytes& bytes, Encoding encoding)
+    : bytes_(bytes), encoding_(encoding), buffer_(64 * 1024, '\0') {}
+
+// Keeps at least 4 bytes ahead (the longest character) unless the bytes end sooner.
+void DecodedChars::refill() {
+    buffer_.erase(0, at_);
+    end_ -= at_;
+    at_ = 0;
+    buffer_.resize(64 * 1024);
+    while (!last_ && end_ < buffer_.size()) {
+        const std::size_t n = bytes_.read(offset_, buffer_.data() + end_, buffer_.size() - end_);
+        offset_ += n;
+        end_ += n;
+        if (n == 0) last_ = true;
+    }
+}
+
+// The place of the next character as the characters so far leave it: a CR at their end already
+// counts as a line's end.
+Pos DecodedChars::here() const { return cr_ ? Pos{pos_.line + 1, 1} : pos_; }
+
+void DecodedChars::count(char32_t ch) {
+    if (cr_ && ch != '\n') {
+        ++pos_.line;
+        pos_.column = 1;
+    }
+    cr_ = ch == '\r';
+    if (ch == '\n') {
+        ++pos_.line;
+        pos_.column = 1;
+    } else if (!cr_) {
+        ++pos_.column;
+    }
+}
+
+std::size_t DecodedChars::read(char32_t* into, std::size_t most) {
+    const bool big_endian = encoding_ == Encoding::Utf16Be;
+    auto unit = [&](std::size_t i) {
+        auto hi = static_cast<unsigned char>(buffer_[at_ + i + (big_endian ? 0 : 1)]);
+        auto lo = static_cast<unsigned char>(buffer_[at_ + i + (big_endian ? 1 : 0)]);
+        return static_cast<char32_t>(hi << 8 | lo);
+    };
+    std::size_t n = 0;
+    while (n < most && !problem_) {
+        if (available() < 4 && !last_) refill();
+        if (available() == 0) break;
+        if (!started_) {  // the byte-order mark
+            started_ = true;
+            const std::string_view head(buffer_.data() + at_, std::min<std::size_t>(available(), 3));
+            if (encoding_ == Encoding::Utf8 && head == "\xEF\xBB\xBF") at_ += 3;
+            if ((encoding_ == Encoding::Utf16Le || encoding_ == Encoding::Utf16Be) && available() >= 2 &&
+                unit(0) == 0xFEFF)
+                at_ += 2;
+            continue;
+        }
+        char32_t ch = 0;
+        switch (encoding_) {
+            case Encoding::Cp1251: {
+                const auto code = static_cast<unsigned char>(buffer_[at_]);
+                const auto c = cp1251_char(code);
+                if (!c) {
+                    problem_ = Problem{here(), tr("the byte 0x98 is no Windows-1251 character")};
+                    continue;
+                }
+                ch = *c;
+                ++at_;
+                break;
+            }
+            case Encoding::Utf16Le:
+            case Encoding::Utf16Be: {
+                if (available() < 2) {
+                    problem_ = Problem{here(), tr("the file ends inside a UTF-16 character")};
+                    continue;
+                }
+                const char32_t u = unit(0);
+                if (u >= 0xD800 && u <= 0xDBFF && available() >= 4 && unit(2) >= 0xDC00 && unit(2) <= 0xDFFF) {
+                    ch = 0x10000 + ((u - 0xD800) << 10) + (unit(2) - 0xDC00);
+                    at_ += 4;
                     break;
                 }
+                if (u >= 0xD800 && u <= 0xDFFF) {
+                    problem_ = Problem{here(), tr("this is not valid UTF-16 (half of a character)")};
+                    continue;
+                }
+                ch = u;
+                at_ += 2;
+                break;
+            }
+            default: {
+                const std::string_view rest(buffer_.data() + at_, available());
+                std::size_t pos = 0;
+                const auto c = next_utf8(rest, pos);
+                if (!c) {
+                    problem_ = Problem{here(), text::format(tr("this is not valid UTF-8 (byte 0x%02X); give --encoding "
+                                                               "cp1251 for a Windows-1251 file"),
+                                                            static_cast<unsigned>(static_cast<unsigned char>(rest[0])))};
+                    continue;
+                }
+                ch = *c;
+                at_ += pos;
+                break;
             }
         }
+        count(ch);
+        into[n++] = ch;
     }
-    if (encoding == Encoding::Cp1251) {
-        out.cp1251 = true;
-        for (char c : bytes) {
-            auto code = static_cast<unsigned char>(c);
-            auto ch = cp1251_char(code);
-            if (!ch) {
-                out.problem = Problem{position_after(out.text), "the byte 0x98 is no Windows-1251 character"};
-                return out;
-            }
-            out.text.push_back(*ch);
-        }
-        return out;
+    return n;
+}
+
+namespace {
+
+// The first place where `bytes` are not of `encoding`, reading them all.
+std::optional<Problem> first_problem(InputBytes& bytes, Encoding encoding) {
+    DecodedChars chars(bytes, encoding);
+    char32_t piece[4096];
+    while (chars.read(piece, std::size(piece)) > 0) {
     }
-    std::size_t pos = bom ? 3 : 0;
-    while (pos < bytes.size()) {
-        auto ch = next_utf8(bytes, pos);
-        if (!ch) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "this is not valid UTF-8 (byte 0x%02X)",
-                          static_cast<unsigned>(static_cast<unsigned char>(bytes[pos])));
-            out.problem = Problem{position_after(out.text),
-                                  std::string(buf) + "; give --encoding cp1251 for a Windows-1251 file"};
-            return out;
-        }
-        out.text.push_back(*ch);
+    return chars.problem();
+}
+
+}  // namespace
+
+Decoding examine(InputBytes& bytes, Encoding encoding) {
+    char head[3] = {};
+    const std::string_view start(head, bytes.read(0, head, sizeof head));
+    const bool bom = start == "\xEF\xBB\xBF";
+    const bool le_bom = start.substr(0, 2) == "\xFF\xFE";
+    const bool be_bom = start.substr(0, 2) == "\xFE\xFF";
+    Decoding out;
+    if (encoding == Encoding::Auto && (le_bom || be_bom)) encoding = Encoding::Utf16;
+    if (encoding == Encoding::Utf16) encoding = be_bom ? Encoding::Utf16Be : Encoding::Utf16Le;
+    if (encoding == Encoding::Auto) {
+        out.problem = first_problem(bytes, Encoding::Utf8);
+        if (bom || !out.problem) return out;
+        encoding = Encoding::Cp1251;
     }
+    out.encoding = encoding;
+    out.cp1251 = encoding == Encoding::Cp1251;
+    out.utf16 = encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be;
+    out.problem = first_problem(bytes, encoding);
     return out;
 }
 
-Parsed parse_source(std::u32string_view text, Format format) {
+Decoded decode(std::string_view bytes, Encoding encoding) {
+    InputBytes input(bytes);
+    const Decoding decoding = examine(input, encoding);
+    Decoded out;
+    out.cp1251 = decoding.cp1251;
+    out.utf16 = decoding.utf16;
+    DecodedChars chars(input, decoding.encoding);
+    char32_t piece[4096];
+    while (std::size_t n = chars.read(piece, std::size(piece))) out.text.append(piece, n);
+    out.problem = chars.problem();
+    return out;
+}
+
+void read_source(Chars& chars, Format format, Parsed& parsed, const EachRecord& each) {
+    Cursor cursor(chars);
     switch (format) {
-        case Format::Tsv: return parse_tsv(text);
-        case Format::Csv: return parse_csv(text);
-        case Format::Json: break;
-        default: return Parsed{{}, {Problem{Pos{}, "internal error: not a format of parse_source"}}, {}};
+        case Format::Tsv: return read_tsv(cursor, parsed, each);
+        case Format::Csv: return read_csv(cursor, parsed, each);
+        case Format::Json: return JsonParser(cursor, parsed, each).run();
+        default: parsed.problems.push_back(Problem{Pos{}, "internal error: not a format of read_source"}); return;
     }
+}
+
+Parsed parse_source(std::u32string_view text, Format format) {
     Parsed parsed;
-    JsonParser(text, parsed).run();
+    TextChars chars(text);
+    std::vector<SourceRecord> records;
+    read_source(chars, format, parsed, [&records](SourceRecord& record) { records.push_back(std::move(record)); });
+    parsed.records = std::move(records);
     return parsed;
 }
 
@@ -896,53 +1077,92 @@ std::optional<std::string> base_bytes(const std::vector<bases::Record>& records)
     return bytes;
 }
 
+namespace {
+
+// FNV-1a over a record's texts, each after its length: what the reading back compares.
+std::uint64_t hash_record(std::uint64_t h, const bases::Record& record) {
+    auto mix = [&h](unsigned char byte) { h = (h ^ byte) * 1099511628211ull; };
+    for (const std::string& text : record.fields) {
+        for (std::size_t n = text.size(), i = 0; i < 8; ++i, n >>= 8) mix(static_cast<unsigned char>(n));
+        for (char c : text) mix(static_cast<unsigned char>(c));
+    }
+    return h;
+}
+
+}  // namespace
+
+void BaseBuilder::add(const SourceRecord& source) {
+    Built& built = built_;
+    bases::Record record;
+    bool whole = true;
+    if (auto letter = correct_letter(source.fields[5], built)) record.fields[5] = std::string(1, *letter);
+    else whole = false;
+    for (std::size_t f = 0; f < 5; ++f) {
+        const SourceText& text = source.fields[f];
+        std::string& out = record.fields[f];
+        for (std::size_t i = 0; i < text.chars.size(); ++i) {
+            auto code = cp866_code(text.chars[i]);
+            if (!code) {
+                built.problems.push_back(Problem{text.at[i], text::format(tr("%s is not in code page 866"), describe_char(text.chars[i]).c_str())});
+                whole = false;
+            } else if (*code == 26) {
+                built.problems.push_back(
+                    Problem{text.at[i], tr("a Ctrl-Z (code 26) cannot stand in a base: it ends the file for the programs")});
+                whole = false;
+            } else {
+                out.push_back(static_cast<char>(*code));
+            }
+        }
+    }
+    if (whole) {
+        for (std::size_t f = 0; f < 6; ++f) {
+            if (bases::storable(record.fields[f])) continue;
+            const SourceText& text = source.fields[f];
+            std::size_t quote = record.fields[f].find('"');
+            Pos at = quote < text.at.size() ? text.at[quote] : text.start;
+            built.problems.push_back(Problem{
+                at, text::format(tr("the %s cannot be stored in a base: %s, so it must stand between double quotes, "
+                                    "and its own double quote would end it there"),
+                                 tr(bases::field_names[f]), needs_quotes_because(record.fields[f]).c_str())});
+            whole = false;
+        }
+    }
+    if (!whole) {
+        std::string().swap(built.bytes);  // nothing is written now
+        return;
+    }
+    if (built.problems.empty()) {
+        for (std::size_t f = 0; f < 6; ++f) {
+            if (built.count || f) built.bytes += "\r\n";
+            built.bytes += bases::encode_field(record.fields[f]).value_or("");
+        }
+        hash_ = hash_record(hash_, record);
+    }
+    ++built.count;
+    if (keep_) built.records.push_back(std::move(record));
+}
+
+void BaseBuilder::finish() {
+    if (!built_.problems.empty()) return;
+    // What is written must read back as exactly these records.
+    bases::RecordReader reader(built_.bytes);
+    bases::PlacedRecord placed;
+    std::uint64_t count = 0;
+    std::uint64_t hash = 14695981039346656037ull;
+    while (reader.next(placed)) {
+        ++count;
+        hash = hash_record(hash, placed.record());
+    }
+    if (count != built_.count || hash != hash_ || reader.unfinished() || reader.read_error()) {
+        built_.problems.push_back(Problem{Pos{}, "internal error: the base would not read back as written"});
+    }
+}
+
 Built build_base(const std::vector<SourceRecord>& records) {
     Built built;
-    for (const SourceRecord& source : records) {
-        bases::Record record;
-        bool whole = true;
-        if (auto letter = correct_letter(source.fields[5], built)) record.fields[5] = std::string(1, *letter);
-        else whole = false;
-        for (std::size_t f = 0; f < 5; ++f) {
-            const SourceText& text = source.fields[f];
-            std::string& out = record.fields[f];
-            for (std::size_t i = 0; i < text.chars.size(); ++i) {
-                auto code = cp866_code(text.chars[i]);
-                if (!code) {
-                    built.problems.push_back(
-                        Problem{text.at[i], describe_char(text.chars[i]) + " is not in code page 866"});
-                    whole = false;
-                } else if (*code == 26) {
-                    built.problems.push_back(
-                        Problem{text.at[i], "a Ctrl-Z (code 26) cannot stand in a base: it ends the file for the programs"});
-                    whole = false;
-                } else {
-                    out.push_back(static_cast<char>(*code));
-                }
-            }
-        }
-        if (whole) {
-            for (std::size_t f = 0; f < 6; ++f) {
-                if (bases::storable(record.fields[f])) continue;
-                const SourceText& text = source.fields[f];
-                std::size_t quote = record.fields[f].find('"');
-                Pos at = quote < text.at.size() ? text.at[quote] : text.start;
-                built.problems.push_back(Problem{
-                    at, std::string("the ") + bases::field_names[f] + " cannot be stored in a base: " +
-                            needs_quotes_because(record.fields[f]) +
-                            ", so it must stand between double quotes, and its own double quote would end it there"});
-                whole = false;
-            }
-        }
-        if (whole) built.records.push_back(std::move(record));
-    }
-    if (!built.problems.empty()) return built;
-    if (auto bytes = base_bytes(built.records)) built.bytes = std::move(*bytes);
-    // What is written must read back as exactly these records.
-    auto back = bases::parse_base(built.bytes, SIZE_MAX);
-    if (!back || *back != built.records) {
-        built.problems.push_back(Problem{Pos{}, "internal error: the base would not read back as written"});
-    }
+    BaseBuilder builder(built, true);
+    for (const SourceRecord& source : records) builder.add(source);
+    builder.finish();
     return built;
 }
 

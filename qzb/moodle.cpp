@@ -10,8 +10,11 @@
 
 #include "qzb/columns.h"
 #include "qzb/text.h"
+#include "text/messages.h"
 
 namespace qzb {
+
+using text::tr;
 namespace {
 
 // A text with the place of each of its characters.
@@ -161,13 +164,13 @@ void gift_question(const Placed& q, std::optional<int> round, Pos end, ForeignRe
     }
     const std::size_t open = find_unescaped(q.chars, '{', i, q.chars.size());
     if (open == std::u32string::npos) {
-        read.unfit.push_back(Problem{at, "this text has no answers in braces, so Moodle takes it for a description, "
-                                         "and a question of zorvo has four answers"});
+        read.unfit.push_back(Problem{at, tr("this text has no answers in braces, so Moodle takes it for a description, "
+                                         "and a question of zorvo has four answers")});
         return;
     }
     const std::size_t close = find_unescaped(q.chars, '}', open + 1, q.chars.size());
     if (close == std::u32string::npos) {
-        read.parsed.problems.push_back(Problem{q.at[open], "this brace of answers is never closed with \"}\""});
+        read.parsed.problems.push_back(Problem{q.at[open], tr("this brace of answers is never closed with \"}\"")});
         return;
     }
     bool media = false;
@@ -188,21 +191,21 @@ void gift_question(const Placed& q, std::optional<int> round, Pos end, ForeignRe
     const std::u32string_view inside = trimmed(q.chars.substr(open + 1, close - open - 1));
     const Pos brace = q.at[open];
     if (inside.empty()) {
-        read.unfit.push_back(Problem{brace, "this is an essay question (no answers in its braces), and a question of "
-                                            "zorvo has four answers to choose from"});
+        read.unfit.push_back(Problem{brace, tr("this is an essay question (no answers in its braces), and a question of "
+                                            "zorvo has four answers to choose from")});
         return;
     }
     if (inside.front() == '#') {
-        read.unfit.push_back(Problem{brace, "this is a numerical question (\"{#\"), and a question of zorvo has four "
-                                            "answers to choose from"});
+        read.unfit.push_back(Problem{brace, tr("this is a numerical question (\"{#\"), and a question of zorvo has four "
+                                            "answers to choose from")});
         return;
     }
     {
         std::u32string word = folded(inside.substr(0, inside.find('#')));
         word = std::u32string(trimmed(word));
         if (word == U"t" || word == U"f" || word == U"true" || word == U"false") {
-            read.unfit.push_back(Problem{brace, "this is a true-or-false question, and a question of zorvo has four "
-                                                "answers to choose from"});
+            read.unfit.push_back(Problem{brace, tr("this is a true-or-false question, and a question of zorvo has four "
+                                                "answers to choose from")});
             return;
         }
     }
@@ -222,7 +225,7 @@ void gift_question(const Placed& q, std::optional<int> round, Pos end, ForeignRe
             answers.push_back(Answer{q.chars[k] == '=', k + 1, close});
         } else if (answers.empty() && !blank(q.chars[k])) {
             read.parsed.problems.push_back(
-                Problem{q.at[k], "an answer in braces must begin with \"=\" (right) or \"~\" (wrong)"});
+                Problem{q.at[k], tr("an answer in braces must begin with \"=\" (right) or \"~\" (wrong)")});
             return;
         }
     }
@@ -253,18 +256,18 @@ void gift_question(const Placed& q, std::optional<int> round, Pos end, ForeignRe
         texts.push_back(gift_text(q, from, to, html, media));
     }
     if (matching) {
-        read.unfit.push_back(Problem{brace, "this is a matching question (\"->\"), and a question of zorvo has four "
-                                            "answers to choose from"});
+        read.unfit.push_back(Problem{brace, tr("this is a matching question (\"->\"), and a question of zorvo has four "
+                                            "answers to choose from")});
         return;
     }
     if (all_equals && !answers.empty() && answers.size() != 1) {
-        read.unfit.push_back(Problem{brace, "this is a short-answer question (every answer right), and a question of "
-                                            "zorvo has four answers to choose from"});
+        read.unfit.push_back(Problem{brace, tr("this is a short-answer question (every answer right), and a question of "
+                                            "zorvo has four answers to choose from")});
         return;
     }
     if (media) {
-        read.unfit.push_back(Problem{at, "this question shows a picture, a sound or a file, which a base of zorvo "
-                                         "cannot hold"});
+        read.unfit.push_back(Problem{at, tr("this question shows a picture, a sound or a file, which a base of zorvo "
+                                         "cannot hold")});
         return;
     }
     if (texts.size() != 4) {
@@ -367,8 +370,8 @@ ForeignRead read_aiken(std::u32string_view text) {
                     }
                 }
                 if (!right) {
-                    read.parsed.problems.push_back(Problem{at, "the ANSWER line must name one of the question's answers "
-                                                               "by its letter, such as \"ANSWER: B\""});
+                    read.parsed.problems.push_back(Problem{at, tr("the ANSWER line must name one of the question's answers "
+                                                               "by its letter, such as \"ANSWER: B\"")});
                 } else if (answers.size() != 4) {
                     read.unfit.push_back(Problem{start, answers_unfit(answers.size())});
                 } else {
@@ -382,7 +385,7 @@ ForeignRead read_aiken(std::u32string_view text) {
         if (auto answer = aiken_answer(t); answer && !question.chars.empty()) {
             if (answer->first != answers.size() && !broken) {
                 read.parsed.problems.push_back(
-                    Problem{at, "the answers must be lettered in order, A, B, C, D (or А, Б, В, Г)"});
+                    Problem{at, tr("the answers must be lettered in order, A, B, C, D (or А, Б, В, Г)")});
                 broken = true;
             }
             answers.push_back(source_of(line.text, lead + answer->second, line.text.chars.size(), at));
@@ -390,8 +393,8 @@ ForeignRead read_aiken(std::u32string_view text) {
         }
         if (!answers.empty()) {
             if (!broken) {
-                read.parsed.problems.push_back(Problem{at, "this line is neither an answer (such as \"B. text\") nor "
-                                                           "the line \"ANSWER: B\" that ends the question"});
+                read.parsed.problems.push_back(Problem{at, tr("this line is neither an answer (such as \"B. text\") nor "
+                                                           "the line \"ANSWER: B\" that ends the question")});
             }
             broken = true;
             continue;
@@ -402,7 +405,7 @@ ForeignRead read_aiken(std::u32string_view text) {
         question.at.insert(question.at.end(), line.text.at.begin() + static_cast<std::ptrdiff_t>(lead), line.text.at.end());
     }
     if (!question.chars.empty())
-        read.parsed.problems.push_back(Problem{start, "this question has no line \"ANSWER: B\" naming its right answer"});
+        read.parsed.problems.push_back(Problem{start, tr("this question has no line \"ANSWER: B\" naming its right answer")});
     return read;
 }
 
@@ -520,8 +523,9 @@ void xml_question(const Node& q, std::optional<int>& round, ForeignRead& read) {
         return;
     }
     if (type != "multichoice") {
-        read.unfit.push_back(Problem{q.at, "this is a question of the type \"" + type +
-                                               "\", and a question of zorvo is multiple choice"});
+        read.unfit.push_back(Problem{q.at, text::format(tr("this is a question of the type \"%s\", and a question of zorvo is "
+                                                        "multiple choice"),
+                                                     type.c_str())});
         return;
     }
     const HtmlText question = element_text(q.child("questiontext"));
@@ -542,14 +546,14 @@ void xml_question(const Node& q, std::optional<int>& round, ForeignRead& read) {
     const Node* single = q.child("single");
     const std::u32string one = single ? collapse_blanks(single->text) : U"true";
     if (media) {
-        read.unfit.push_back(Problem{q.at, "this question shows a picture, a sound or a file, which a base of zorvo "
-                                           "cannot hold"});
+        read.unfit.push_back(Problem{q.at, tr("this question shows a picture, a sound or a file, which a base of zorvo "
+                                           "cannot hold")});
     } else if (answers.size() != 4) {
         read.unfit.push_back(Problem{q.at, answers_unfit(answers.size())});
     } else if (right != 1 || (one != U"true" && one != U"1")) {
         read.unfit.push_back(Problem{q.at, right != 1 ? right_unfit(right)
-                                                      : "this question lets a player choose several answers, and a "
-                                                        "question of zorvo has one right answer"});
+                                                      : tr("this question lets a player choose several answers, and a "
+                                                           "question of zorvo has one right answer")});
     } else {
         read.parsed.records.push_back(question_record(placed_text(question.text, q.at), answers, right_at, q.at, round));
     }
@@ -623,8 +627,8 @@ ForeignRead read_moodle_xml(std::string_view bytes) {
     ForeignRead read;
 #ifdef QZB_NO_EXPAT
     (void)bytes;
-    read.parsed.problems.push_back(Problem{Pos{}, "this build of qzb reads no Moodle XML: use the qzb program, or "
-                                                  "export the questions from Moodle as GIFT"});
+    read.parsed.problems.push_back(Problem{Pos{}, tr("this build of qzb reads no Moodle XML: use the qzb program, or "
+                                                  "export the questions from Moodle as GIFT")});
     return read;
 #else
     Builder b;
@@ -647,14 +651,14 @@ ForeignRead read_moodle_xml(std::string_view bytes) {
     } while (done < bytes.size());
     if (!ok) {
         read.parsed.problems.push_back(
-            Problem{b.here(), std::string("this is not well-formed XML: ") + XML_ErrorString(XML_GetErrorCode(b.parser))});
+            Problem{b.here(), text::format(tr("this is not well-formed XML: %s"), XML_ErrorString(XML_GetErrorCode(b.parser)))});
         XML_ParserFree(b.parser);
         return read;
     }
     XML_ParserFree(b.parser);
     if (!b.root || b.root->name != "quiz") {
         read.parsed.problems.push_back(Problem{b.root ? b.root->at : Pos{},
-                                               "a Moodle XML file holds a <quiz> element of <question> elements"});
+                                               tr("a Moodle XML file holds a <quiz> element of <question> elements")});
         return read;
     }
     std::optional<int> round;

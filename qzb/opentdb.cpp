@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "qzb/text.h"
+#include "text/messages.h"
 
 namespace qzb {
+
+using text::tr;
 namespace {
 
 struct Value {
@@ -36,7 +39,7 @@ public:
         auto v = value(0);
         if (!v) return std::nullopt;
         space();
-        if (i_ < text_.size()) return fail("nothing may follow the JSON value");
+        if (i_ < text_.size()) return fail(tr("nothing may follow the JSON value"));
         return v;
     }
 
@@ -60,7 +63,7 @@ private:
     }
 
     std::optional<Value> value(int depth) {
-        if (depth > 64) return fail("the JSON nests too deep");
+        if (depth > 64) return fail(tr("the JSON nests too deep"));
         Value v;
         v.at = pos_;
         const char32_t c = peek();
@@ -74,11 +77,11 @@ private:
             }
             for (;;) {
                 space();
-                if (peek() != '"') return fail("expected a key in double quotes");
+                if (peek() != '"') return fail(tr("expected a key in double quotes"));
                 auto key = string();
                 if (!key) return std::nullopt;
                 space();
-                if (peek() != ':') return fail("expected \":\"");
+                if (peek() != ':') return fail(tr("expected \":\""));
                 advance();
                 space();
                 auto member = value(depth + 1);
@@ -89,7 +92,7 @@ private:
                     advance();
                     continue;
                 }
-                if (peek() != '}') return fail("expected \",\" or \"}\"");
+                if (peek() != '}') return fail(tr("expected \",\" or \"}\""));
                 advance();
                 return v;
             }
@@ -112,7 +115,7 @@ private:
                     advance();
                     continue;
                 }
-                if (peek() != ']') return fail("expected \",\" or \"]\"");
+                if (peek() != ']') return fail(tr("expected \",\" or \"]\""));
                 advance();
                 return v;
             }
@@ -132,7 +135,7 @@ private:
         if (v.string == U"null") v.kind = Value::Kind::Null;
         else if (v.string == U"true" || v.string == U"false") v.kind = Value::Kind::Bool;
         else if (!v.string.empty() && (v.string[0] == '-' || (v.string[0] >= '0' && v.string[0] <= '9'))) v.kind = Value::Kind::Number;
-        else return fail("expected a JSON value");
+        else return fail(tr("expected a JSON value"));
         return v;
     }
 
@@ -145,7 +148,7 @@ private:
                           : (h >= 'A' && h <= 'F') ? int(h - 'A' + 10)
                                                    : -1;
             if (d < 0) {
-                fail("expected four hexadecimal digits after \\u");
+                fail(tr("expected four hexadecimal digits after \\u"));
                 return std::nullopt;
             }
             v = v * 16 + static_cast<char32_t>(d);
@@ -160,7 +163,7 @@ private:
         std::u32string out;
         for (;;) {
             if (i_ >= text_.size()) {
-                problems_.push_back(Problem{start, "this text is never closed"});
+                problems_.push_back(Problem{start, tr("this text is never closed")});
                 return std::nullopt;
             }
             const char32_t c = peek();
@@ -200,7 +203,7 @@ private:
                     break;
                 }
                 default:
-                    problems_.push_back(Problem{pos_, "unknown escape in a JSON text"});
+                    problems_.push_back(Problem{pos_, tr("unknown escape in a JSON text")});
                     return std::nullopt;
             }
         }
@@ -230,7 +233,7 @@ std::u32string text_of(const Value* v) {
 
 void result(const Value& r, ForeignRead& read) {
     if (r.kind != Value::Kind::Object) {
-        read.parsed.problems.push_back(Problem{r.at, "each result must be an object with a question and its answers"});
+        read.parsed.problems.push_back(Problem{r.at, tr("each result must be an object with a question and its answers")});
         return;
     }
     const Value* question = r.member(U"question");
@@ -238,12 +241,12 @@ void result(const Value& r, ForeignRead& read) {
     const Value* incorrect = r.member(U"incorrect_answers");
     if (!question || !correct || !incorrect || incorrect->kind != Value::Kind::Array) {
         read.parsed.problems.push_back(
-            Problem{r.at, "this result lacks \"question\", \"correct_answer\" or \"incorrect_answers\""});
+            Problem{r.at, tr("this result lacks \"question\", \"correct_answer\" or \"incorrect_answers\"")});
         return;
     }
     if (const Value* type = r.member(U"type"); type && type->string == U"boolean") {
-        read.unfit.push_back(Problem{r.at, "this is a true-or-false question, and a question of zorvo has four "
-                                           "answers to choose from"});
+        read.unfit.push_back(Problem{r.at, tr("this is a true-or-false question, and a question of zorvo has four "
+                                           "answers to choose from")});
         return;
     }
     if (incorrect->items.size() != 3) {
@@ -257,7 +260,7 @@ void result(const Value& r, ForeignRead& read) {
         if (difficulty->string == U"easy") round = 1;
         else if (difficulty->string == U"medium") round = 2;
         else if (difficulty->string == U"hard") round = 3;
-        else read.parsed.problems.push_back(Problem{difficulty->at, "the difficulty must be easy, medium or hard"});
+        else read.parsed.problems.push_back(Problem{difficulty->at, tr("the difficulty must be easy, medium or hard")});
     }
     const std::u32string q = text_of(question);
     const std::size_t right = place_of_right(q);
@@ -289,18 +292,19 @@ ForeignRead read_opentdb(std::u32string_view text) {
     const Value* results = &*document;
     if (document->kind == Value::Kind::Object) {
         if (const Value* code = document->member(U"response_code"); code && code->string != U"0") {
-            read.parsed.problems.push_back(Problem{code->at, "the database answered with the response code " +
-                                                                 to_utf8(code->string) + " and sent no questions"});
+            read.parsed.problems.push_back(Problem{code->at, text::format(tr("the database answered with the response code %s and sent "
+                                                                                  "no questions"),
+                                                                               to_utf8(code->string).c_str())});
             return read;
         }
         results = document->member(U"results");
         if (!results) {
-            read.parsed.problems.push_back(Problem{document->at, "the object has no \"results\" array of questions"});
+            read.parsed.problems.push_back(Problem{document->at, tr("the object has no \"results\" array of questions")});
             return read;
         }
     }
     if (results->kind != Value::Kind::Array) {
-        read.parsed.problems.push_back(Problem{results->at, "the questions must be a JSON array"});
+        read.parsed.problems.push_back(Problem{results->at, tr("the questions must be a JSON array")});
         return read;
     }
     for (const Value& r : results->items) result(r, read);

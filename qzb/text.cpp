@@ -4,7 +4,11 @@
 #include <array>
 #include <cstdio>
 
+#include "text/messages.h"
+
 namespace qzb {
+
+using text::N_;
 namespace {
 
 // 0x80 to 0xBF; 0xC0 to 0xFF are А to я in order. 0 marks the unused 0x98.
@@ -48,18 +52,18 @@ std::string to_utf8(std::u32string_view text) {
 
 std::string describe_char(char32_t ch) {
     static const char* const names[] = {"NUL", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                        "bell", "backspace", "tab", "line feed", nullptr,
-                                        "form feed", "carriage return"};
-    char buf[32];
+                                        N_("bell"), N_("backspace"), N_("tab"), N_("line feed"), nullptr,
+                                        N_("form feed"), N_("carriage return")};
     if (ch < 32 || ch == 127) {
         const char* name = ch < 14 ? names[ch] : (ch == 26 ? "Ctrl-Z" : (ch == 27 ? "Esc" : nullptr));
-        std::snprintf(buf, sizeof buf, "code %u", static_cast<unsigned>(ch));
-        return name ? std::string(buf) + " (" + name + ")" : std::string(buf);
+        const auto code = static_cast<unsigned>(ch);
+        return name ? text::format(text::tr("code %u (%s)"), code, text::tr(name)) : text::format(text::tr("code %u"), code);
     }
     std::string out = "\"";
     append_utf8(out, ch);
     out += "\"";
     if (ch >= 0x80) {
+        char buf[32];
         std::snprintf(buf, sizeof buf, " (U+%04X)", static_cast<unsigned>(ch));
         out += buf;
     }
@@ -174,7 +178,7 @@ std::optional<Number> number_of(std::string_view cp866) {
     return number;
 }
 
-std::string readable(std::string_view cp866) {
+std::string codes_shown(std::string_view cp866) {
     std::string out;
     for (char c : cp866) {
         auto code = static_cast<unsigned char>(c);
@@ -186,9 +190,15 @@ std::string readable(std::string_view cp866) {
             std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned>(code));
             out += buf;
         } else {
-            append_utf8(out, cp866_char(code));
+            out += c;
         }
     }
+    return out;
+}
+
+std::string readable(std::string_view cp866) {
+    std::string out;
+    for (char c : codes_shown(cp866)) append_utf8(out, cp866_char(static_cast<unsigned char>(c)));
     return out;
 }
 

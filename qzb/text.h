@@ -59,5 +59,7 @@ char32_t cyrillic_look_alike(char32_t latin);
 
 // A code page 866 text for reading in a UTF-8 terminal: control codes as \t, \r, \n or \xNN.
 std::string readable(std::string_view cp866);
+// The same in code page 866: only the control codes written out.
+std::string codes_shown(std::string_view cp866);
 
 }  // namespace qzb

@@ -4,8 +4,13 @@
 #include <string>
 
 #include "qzb/text.h"
+#include "text/messages.h"
 
 namespace qzb {
+
+using text::N_;
+using text::tr;
+using text::trn;
 namespace {
 
 // The kind of a typographic character, if it is one.
@@ -23,27 +28,41 @@ std::optional<std::size_t> kind_of(char32_t c) {
 
 constexpr const char32_t* plain_of[Typography::kinds] = {U"\"", U"'", U"-", U"...", U" ", U""};
 
-// One whole sentence for one character changed and one for several, {n} standing for the count.
-struct Sentences {
-    const char* one;
-    const char* many;
-    const char* refused;
-};
-constexpr Sentences sentences[Typography::kinds] = {
-    {"1 typographic quote (« » „ “ ”) was changed to the plain double quote \"",
-     "{n} typographic quotes (« » „ “ ”) were changed to the plain double quote \"",
-     "this typographic quote (« » „ “ ”) is refused under --strict: write the plain double quote \" instead"},
-    {"1 typographic apostrophe (‘ ’) was changed to the plain apostrophe '",
-     "{n} typographic apostrophes (‘ ’) were changed to the plain apostrophe '",
-     "this typographic apostrophe (‘ ’) is refused under --strict: write the plain apostrophe ' instead"},
-    {"1 dash (— –) was changed to the hyphen -", "{n} dashes (— –) were changed to the hyphen -",
-     "this dash (— –) is refused under --strict: write the hyphen - instead"},
-    {"1 ellipsis (…) was changed to three full stops ...", "{n} ellipses (…) were changed to three full stops ...",
-     "this ellipsis (…) is refused under --strict: write three full stops ... instead"},
-    {"1 non-breaking or thin space was changed to a blank", "{n} non-breaking or thin spaces were changed to blanks",
-     "this non-breaking or thin space is refused under --strict: write a blank instead"},
-    {"1 soft hyphen was removed", "{n} soft hyphens were removed",
-     "this soft hyphen is refused under --strict: remove it"},
+// The warning for `n` characters of one kind changed, one whole sentence in the language's
+// plural form.
+std::string changed(std::size_t kind, std::size_t n) {
+    const char* form = "";
+    switch (kind) {
+        case 0:
+            form = trn("%zu typographic quote (« » „ “ ”) was changed to the plain double quote \"",
+                       "%zu typographic quotes (« » „ “ ”) were changed to the plain double quote \"", n);
+            break;
+        case 1:
+            form = trn("%zu typographic apostrophe (‘ ’) was changed to the plain apostrophe '",
+                       "%zu typographic apostrophes (‘ ’) were changed to the plain apostrophe '", n);
+            break;
+        case 2: form = trn("%zu dash (— –) was changed to the hyphen -", "%zu dashes (— –) were changed to the hyphen -", n); break;
+        case 3:
+            form = trn("%zu ellipsis (…) was changed to three full stops ...",
+                       "%zu ellipses (…) were changed to three full stops ...", n);
+            break;
+        case 4:
+            form = trn("%zu non-breaking or thin space was changed to a blank",
+                       "%zu non-breaking or thin spaces were changed to blanks", n);
+            break;
+        default: form = trn("%zu soft hyphen was removed", "%zu soft hyphens were removed", n); break;
+    }
+    return text::format(form, n);
+}
+
+// Why a character of each kind is refused under --strict (translated where used).
+constexpr const char* refused_because[Typography::kinds] = {
+    N_("this typographic quote (« » „ “ ”) is refused under --strict: write the plain double quote \" instead"),
+    N_("this typographic apostrophe (‘ ’) is refused under --strict: write the plain apostrophe ' instead"),
+    N_("this dash (— –) is refused under --strict: write the hyphen - instead"),
+    N_("this ellipsis (…) is refused under --strict: write three full stops ... instead"),
+    N_("this non-breaking or thin space is refused under --strict: write a blank instead"),
+    N_("this soft hyphen is refused under --strict: remove it"),
 };
 
 }  // namespace
@@ -65,7 +84,7 @@ void Typography::plain(SourceRecord& record, std::vector<Problem>& problems) {
                 continue;
             }
             if (strict_) {
-                problems.push_back(Problem{at, describe_char(text.chars[i]) + ": " + sentences[*kind].refused});
+                problems.push_back(Problem{at, describe_char(text.chars[i]) + ": " + tr(refused_because[*kind])});
                 out.chars.push_back(text.chars[i]);
                 out.at.push_back(at);
                 continue;
@@ -84,9 +103,7 @@ std::vector<Problem> Typography::warnings() const {
     std::vector<Problem> out;
     for (std::size_t k = 0; k < kinds; ++k) {
         if (counts_[k] == 0) continue;
-        std::string message = counts_[k] == 1 ? sentences[k].one : sentences[k].many;
-        if (auto n = message.find("{n}"); n != std::string::npos) message.replace(n, 3, std::to_string(counts_[k]));
-        out.push_back(Problem{first_[k], message});
+        out.push_back(Problem{first_[k], changed(k, counts_[k])});
     }
     return out;
 }

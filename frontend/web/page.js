@@ -793,47 +793,66 @@
       return { status: status, output: module.UTF8ToString(module._zorvo_qzb_output()) };
     };
     var report = [];
-    var result = null;
+    var results = {};  // base name -> its bytes, for the bases the file makes
+    var rounds = [round];
     try {
       try { FS.mkdir('/upload'); } catch (e) { /* there already */ }
       FS.chdir('/upload');
       FS.readdir('/upload').forEach(function (n) { if (n !== '.' && n !== '..') FS.unlink('/upload/' + n); });
       if (ext === 'qzb') {
         FS.writeFile(target, bytes);
-      } else if (ext === 'tsv' || ext === 'tab' || ext === 'csv' || ext === 'json') {
-        var source = shortName === target ? 'source.' + ext : shortName;
+      } else if (['tsv', 'tab', 'csv', 'json', 'txt', 'gift', 'xml'].indexOf(ext) >= 0) {
+        var source = /^base[123]\.qzb$/.test(shortName) ? 'source.' + ext : shortName;
         FS.writeFile(source, bytes);
         // qzb makes a new base by linking it into place, which this file system cannot do;
         // over an existing file it renames, which it can.
-        FS.writeFile(target, new Uint8Array(0));
-        var imported = qzb(['import', source, '-o', target]);
+        BASES.forEach(function (name) { FS.writeFile(name, new Uint8Array(0)); });
+        // A file that gives every question's round (a round column, categories, difficulties)
+        // is a whole set: its three bases replace all three. Any other goes to the chosen round.
+        var imported = qzb(['import', source, '--set', '.']);
+        if (imported.status === 0) {
+          rounds = [1, 2, 3];
+        } else {
+          BASES.forEach(function (name) { FS.writeFile(name, new Uint8Array(0)); });
+          imported = qzb(['import', source, '-o', target]);
+        }
         if (imported.output) report.push(imported.output.trim());
         if (imported.status !== 0) throw new Error('import');
       } else {
-        report.push(shortName + ': это не база вопросов: нужен файл .qzb или текст .tsv, .csv, .json ' +
-                    '(такой, какой принимает qzb import).');
+        report.push(shortName + ': это не база вопросов: нужен файл .qzb, таблица .tsv, .csv, .json, .txt ' +
+                    'или файл Moodle .gift (такой, какой принимает qzb import).');
         throw new Error('format');
       }
-      var checked = qzb(['check', target]);
+      var names = rounds.map(function (r) { return 'base' + r + '.qzb'; });
+      var checked = qzb(['check'].concat(names));
       if (checked.output) report.push(checked.output.trim());
-      var errors = withString(target, function (ptr) { return module._zorvo_qzb_errors(ptr, round); });
-      if (errors === 0) result = FS.readFile(target);
+      rounds.forEach(function (r, i) {
+        var errors = withString(names[i], function (ptr) { return module._zorvo_qzb_errors(ptr, r); });
+        if (errors === 0) results[names[i]] = FS.readFile(names[i]);
+      });
+      if (Object.keys(results).length !== names.length) results = {};
     } catch (e) {
       if (e.message !== 'import' && e.message !== 'format') report.push(String(e));
+      results = {};
     }
-    if (!result) {
-      report.push('Файл не принят, база ' + target + ' не изменилась.');
+    var taken = Object.keys(results);
+    var what = rounds.length === 1 ? 'база ' + target : 'базы ' + taken.join(', ');
+    if (taken.length === 0) {
+      report.push(rounds.length === 1 ? 'Файл не принят, база ' + target + ' не изменилась.'
+                                      : 'Файл не принят, базы не изменились.');
       say('base-report', report.join('\n'));
       return;
     }
     var changes = {};
-    changes[target] = { bytes: result };
+    taken.forEach(function (name) { changes[name] = { bytes: results[name] }; });
     changeStored(changes, function () {
-      report.push('Файл принят: теперь это база ' + target + '. Программа запущена заново.');
+      report.push(rounds.length === 1 ? 'Файл принят: теперь это база ' + target + '. Программа запущена заново.'
+                                      : 'Файл принят: это набор из трёх туров, теперь это ' + what +
+                                        '. Программа запущена заново.');
       say('base-report', report.join('\n'));
     }, function (reason) {
-      report.push('Файл проверен и принят, но не сохранён в браузере: ' + reason + '. База ' + target +
-                  ' осталась прежней.');
+      report.push('Файл проверен и принят, но не сохранён в браузере: ' + reason + '. ' +
+                  (rounds.length === 1 ? 'База ' + target + ' осталась прежней.' : 'Базы остались прежними.'));
       say('base-report', report.join('\n'));
     });
   }

@@ -234,3 +234,17 @@ TEST(BasePath, NamesPerRound) {
 
 }  // namespace
 }  // namespace bases::testing
+
+namespace {
+
+// The one conversion between a correct letter and its answer, both ways, and what names none.
+TEST(CorrectLetter, NamesItsAnswerAndBack) {
+    for (int answer = 1; answer <= 4; ++answer) {
+        EXPECT_EQ(bases::letter_of_answer(answer), std::string(1, "abcd"[answer - 1]));
+        EXPECT_EQ(bases::answer_of_letter(bases::letter_of_answer(answer)), answer);
+    }
+    for (std::string_view other : {"", "A", "D", "e", "`", " a", "a ", "ab", "\xA0", "1"})
+        EXPECT_EQ(bases::answer_of_letter(other), std::nullopt) << other;
+}
+
+}  // namespace

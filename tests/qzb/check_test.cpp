@@ -314,3 +314,70 @@ TEST(Check, RoundFromTheFileName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two tells a player learns: the right answer the longest, the right year at an end.
+TEST(Check, LongestAnswerAndYearsAtTheEnds) {
+    struct Row {
+        std::array<const char*, 4> answers;
+        char letter;
+        std::optional<bool> longest, year_extreme;
+    };
+    const Row rows[] = {
+        {{"Длинный ответ", "Два", "Три", "Четыре"}, 'a', true, std::nullopt},
+        {{"Длинный ответ", "Два", "Три", "Четыре"}, 'b', false, std::nullopt},
+        {{"Пять", "Два", "Три", "Семь"}, 'a', false, std::nullopt},  // as long as another
+        {{"1812", "1805", "1799", "1825"}, 'd', false, true},
+        {{"1812", "1805", "1799", "1825"}, 'c', false, true},
+        {{"1812", "1805", "1799", "1825"}, 'a', false, false},
+        {{"988 г.", "862 г.", "1147 г.", "1240 г."}, 'a', false, false},
+        {{"1961 год", "1957 год", "1969 год", "1975 году"}, 'b', false, true},
+        {{"1000", "2000", "5000", "1500"}, 'a', false, std::nullopt},  // 5000 is no year
+        {{"500", "600", "700", "800"}, 'a', false, std::nullopt},      // three digits, no "г."
+        {{"1812", "1812", "1799", "1825"}, 'a', false, std::nullopt},  // two the same
+        {{"1 812", "1805", "1799", "1825"}, 'a', true, std::nullopt},  // a blank inside: no year
+        {{"Один", "1805", "1799", "1825"}, 'e', std::nullopt, std::nullopt},  // no right one
+    };
+    for (const Row& row : rows) {
+        bases::Record r = record({"Вопрос?", row.answers[0], row.answers[1], row.answers[2], row.answers[3],
+                                  std::string(1, row.letter)});
+        EXPECT_EQ(qzb::right_is_longest(r), row.longest) << row.answers[0] << " " << row.letter;
+        EXPECT_EQ(qzb::right_year_is_extreme(r), row.year_extreme) << row.answers[0] << " " << row.letter;
+    }
+    // Three standard deviations above a quarter, from 40 questions on.
+    EXPECT_FALSE(qzb::longest_right_often(39, 39));
+    EXPECT_TRUE(qzb::longest_right_often(40, 19));   // 76 - 40 = 36 > 3 sqrt(120) = 32.9
+    EXPECT_FALSE(qzb::longest_right_often(40, 18));  // 32
+    EXPECT_FALSE(qzb::longest_right_often(300, 97));
+    EXPECT_TRUE(qzb::longest_right_often(300, 98));
+    EXPECT_FALSE(qzb::longest_right_often(300, 0));  // below chance is no tell to learn
+    // Three above half, from 20 questions on.
+    EXPECT_FALSE(qzb::extreme_years_often(19, 19));
+    EXPECT_TRUE(qzb::extreme_years_often(20, 17));   // 14 > 3 sqrt(20) = 13.4
+    EXPECT_FALSE(qzb::extreme_years_often(20, 16));
+    EXPECT_FALSE(qzb::extreme_years_often(100, 0));
+
+    // A whole base: each warning once, with its share and count; the sound base has neither.
+    std::vector<Texts> tells;
+    for (std::size_t i = 0; i < 40; ++i) {
+        const std::string k = std::to_string(i + 1);
+        const std::string y = std::to_string(1800 + i);
+        tells.push_back({"Вопрос номер " + k + "?", "Самый длинный " + k, "Два " + k, "Три " + k, "Четыре " + k, "a"});
+        tells.push_back({"Год номер " + k + "?", y, std::to_string(1900 + i), std::to_string(1850 + i),
+                         std::to_string(1870 + i), "a"});
+    }
+    std::vector<std::string> messages;
+    for (const qzb::Finding& f : qzb::check_base(base(tells), "tells.qzb", 3)) {
+        if (f.check == Check::LongestRight || f.check == Check::ExtremeYears) messages.push_back(f.message);
+    }
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "of the 80 questions, the right answer is the longest of the four in 40 (50%): players who "
+                           "notice pick the longest; about a quarter is what chance gives");
+    EXPECT_EQ(messages[1], "of the 40 questions whose four answers are years, the right one is the earliest or the "
+                           "latest in 40 (100%): players who notice pick the ends; about half is what chance gives");
+    for (const qzb::Finding& f : qzb::check_base(base(many(400)), "many.qzb", 3))
+        EXPECT_TRUE(f.check != Check::LongestRight && f.check != Check::ExtremeYears) << f.message;
+}
+
+}  // namespace

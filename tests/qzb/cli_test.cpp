@@ -320,6 +320,68 @@ TEST(Cli, LargeBaseExportsWhole) {
     EXPECT_EQ(check.out, qzb + ": 4000 records, 0 errors, 1 warning\n");  // more than round 2 holds
 }
 
+// Import reads its file a piece at a time: a file of many pieces comes in whole, from a file as
+// from standard input, and a fault far into it is told at its line and column.
+TEST(Cli, LargeFileImportsWhole) {
+    TempDir dir;
+    const auto texts = many(4000);
+    const std::string expected = base(texts);
+    for (auto [name, format] : {std::pair{"tsv", qzb::Format::Tsv}, std::pair{"csv", qzb::Format::Csv},
+                                std::pair{"json", qzb::Format::Json}}) {
+        const std::string source = dir.file(std::string("in.") + name);
+        const std::string exported = qzb::export_records(records(texts), format);
+        ASSERT_GT(exported.size(), 3u * 65536);
+        write(source, exported);
+        const std::string target = dir.file("base2.qzb");
+        Outcome from_file = call({"import", source, "-o", target});
+        EXPECT_EQ(from_file.status, 0) << name << ": " << from_file.err;
+        EXPECT_EQ(from_file.out, target + ": 4000 records written\n") << name;
+        EXPECT_EQ(read(target), expected) << name;
+        std::filesystem::remove(target);
+        EXPECT_EQ(call({"import", "-", "--format", name, "-o", target}, exported).status, 0) << name;
+        EXPECT_EQ(read(target), expected) << name;
+    }
+    std::string tsv = qzb::export_records(records(texts), qzb::Format::Tsv);
+    const std::size_t at = tsv.find("Вопрос номер 3500?");
+    tsv.replace(at, std::string("Вопрос").size(), "Вопрос € ");  // line 3501, column 8
+    const std::string source = dir.file("dash.tsv");
+    write(source, tsv);
+    for (const Outcome& r : {call({"import", source, "-o", dir.file("x.qzb")}),
+                             call({"import", "-", "--format", "tsv", "-o", dir.file("x.qzb")}, tsv)}) {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(":3501:8: error: \"€\" (U+20AC) is not in code page 866"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.qzb")));
+}
+
+// A base's control codes would act on a terminal (set its title, write its clipboard, leave its
+// screen): export to a terminal shows them as list does; to a file or a pipe it writes them.
+TEST(Cli, ExportToATerminalShowsControlCodes) {
+    TempDir dir;
+    std::string qzb = dir.file("codes.qzb");
+    auto texts = six();
+    texts[1][0] = "\x1B]0;title\x07Столица?";
+    texts[2][1] = "\x1B]52;c;cXdu\x07\x1B[?1049l";
+    write(qzb, base(texts));
+    for (const char* format : {"tsv", "csv", "json"}) {
+        std::istringstream in;
+        std::ostringstream out, err;
+        ASSERT_EQ(qzb::run({"export", qzb, "--format", format}, in, out, err, true), 0) << format << err.str();
+        EXPECT_EQ(out.str().find_first_of("\x1B\x07"), std::string::npos) << format;
+        if (std::string(format) != "json") {
+            EXPECT_NE(out.str().find("\\x1B]0;title\\x07Столица?"), std::string::npos) << out.str();
+            EXPECT_NE(out.str().find("\\x1B]52;c;cXdu\\x07\\x1B[?1049l"), std::string::npos) << out.str();
+        }
+        // Not a terminal, or a file: the bytes themselves, which import reads back.
+        Outcome piped = call({"export", qzb, "--format", format});
+        EXPECT_EQ(piped.out, qzb::export_records(records(texts), *qzb::format_named(format))) << format;
+        const std::string file = dir.file(std::string("out.") + format);
+        std::ostringstream none;
+        ASSERT_EQ(qzb::run({"export", qzb, "-o", file}, in, none, err, true), 0);
+        EXPECT_EQ(read(file), piped.out) << format;
+    }
+}
+
 TEST(Cli, DamagedBaseInListAndStats) {
     TempDir dir;
     std::string qzb = dir.file("base1.qzb");

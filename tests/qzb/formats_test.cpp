@@ -209,6 +209,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"no header", Format::Tsv, Encoding::Auto, "Да?\tа\tб\tв\tг\ta\n", 1, 1, "header line"},
         Refusal{"unclosed CSV quote", Format::Csv, Encoding::Auto, "question,a,b,c,d,correct\nДа,\"а,б,в,г,a\n", 2, 4,
                 "never closed"},
+        // A quote never closed is the one problem told, whatever the lines before it hold.
+        Refusal{"unclosed CSV quote after a wrong header", Format::Csv, Encoding::Auto, "question,a\nДа,\"а\n", 2, 4,
+                "never closed"},
+        Refusal{"unclosed CSV quote after a short row", Format::Csv, Encoding::Auto,
+                "question,a,b,c,d,correct\nДа,а\nНет,\"б\n", 3, 5, "never closed"},
         Refusal{"JSON without a key", Format::Json, Encoding::Auto,
                 "[\n {\"question\": \"Да\", \"a\": \"а\", \"b\": \"б\", \"c\": \"в\", \"d\": \"г\"}\n]", 2, 2,
                 "no \"correct\""},
@@ -223,6 +228,54 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"JSON with a raw line break", Format::Json, Encoding::Auto, "[{\"question\": \"Да\nнет\"}]", 1, 18,
                 "escape"}),
     [](const auto& p) { return testing_support::test_name(p.param.name); });
+
+// The characters come from the bytes a piece at a time: a character split between two pieces,
+// and a fault beyond the first piece, read as they do in one piece.
+TEST(Import, CharactersAcrossTheReadingsPieces) {
+    constexpr std::size_t piece = 64 * 1024;
+    auto utf16 = [](std::u32string_view text, bool big) {
+        std::string out;
+        auto unit = [&](char32_t u) {
+            out += static_cast<char>(big ? u >> 8 : u & 0xFF);
+            out += static_cast<char>(big ? u & 0xFF : u >> 8);
+        };
+        for (char32_t c : text) {
+            if (c < 0x10000) {
+                unit(c);
+            } else {
+                unit(0xD800 + ((c - 0x10000) >> 10));
+                unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+            }
+        }
+        return out;
+    };
+    for (std::size_t before = piece - 5; before <= piece + 1; ++before) {
+        const std::u32string text = std::u32string(before, U'x') + U"ё€😀\r\nя";
+        EXPECT_EQ(qzb::decode(qzb::to_utf8(text), Encoding::Utf8).text, text) << before;
+        EXPECT_EQ(qzb::decode("\xEF\xBB\xBF" + qzb::to_utf8(text), Encoding::Auto).text, text) << before;
+        // Odd lengths put the pair's halves on either side of the edge.
+        const std::u32string odd = std::u32string(before / 2, U'x') + U"😀ё";
+        EXPECT_EQ(qzb::decode(utf16(odd, false), Encoding::Utf16Le).text, odd) << before;
+        EXPECT_EQ(qzb::decode("\xFE\xFF" + utf16(odd, true), Encoding::Auto).text, odd) << before;
+        EXPECT_EQ(qzb::decode(to_cp1251(qzb::to_utf8(text.substr(0, before + 1))), Encoding::Cp1251).text,
+                  text.substr(0, before + 1));
+    }
+    // A fault on line 3 past the first piece, and Windows-1251 told by one byte after it.
+    const std::string lines = std::string(piece, 'x') + "\r\n\r" + "ab";
+    qzb::Decoded bad = qzb::decode(lines + "\xFF", Encoding::Utf8);
+    ASSERT_TRUE(bad.problem);
+    EXPECT_EQ(bad.problem->pos.line, 3u);
+    EXPECT_EQ(bad.problem->pos.column, 3u);
+    EXPECT_EQ(bad.text.size(), piece + 5);
+    qzb::Decoded auto_told = qzb::decode(lines + "\xC0", Encoding::Auto);
+    EXPECT_TRUE(auto_told.cp1251);
+    EXPECT_FALSE(auto_told.problem);
+    EXPECT_EQ(auto_told.text.back(), U'А');
+    qzb::Decoded half = qzb::decode(utf16(std::u32string(piece, U'x'), false) + "\x3D", Encoding::Utf16Le);
+    ASSERT_TRUE(half.problem);
+    EXPECT_NE(half.problem->message.find("ends inside a UTF-16 character"), std::string::npos);
+    EXPECT_EQ(half.problem->pos.column, piece + 1);
+}
 
 TEST(Formats, ByExtension) {
     EXPECT_EQ(qzb::format_of_path("questions/base1.TSV"), Format::Tsv);

@@ -434,3 +434,52 @@ TEST(New, RefusesAFolderThatHoldsABase) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string as_utf16(const std::string& utf8) {
+    std::string out = "\xFF\xFE";
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const char32_t ch = *qzb::next_utf8(utf8, pos);
+        out += static_cast<char>(ch & 0xFF);
+        out += static_cast<char>(ch >> 8);
+    }
+    return out;
+}
+
+}  // namespace
+
+// A .txt file is told by its beginning and then read a record at a time, however long it is:
+// a spreadsheet's "Unicode text" with a round column fills a set, an Aiken file one base.
+TEST(Sets, LongTextFilesAreToldByTheirBeginning) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "to");
+    std::string table = "вопрос\tа\tб\tв\tг\tответ\tраунд\r\n";
+    std::string aiken;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string n = std::to_string(i);
+        table += "Вопрос номер " + n + "?\tа" + n + "\tб" + n + "\tв" + n + "\tг" + n + "\tб\t" +
+                 std::to_string(i % 3 + 1) + "\r\n";
+        aiken += "Вопрос номер " + n + "?\nA. а" + n + "\nB. б" + n + "\nC. в" + n + "\nD. г" + n + "\nANSWER: C\n\n";
+    }
+    ASSERT_GT(table.size(), 2u * 65536);
+    ASSERT_GT(aiken.size(), 2u * 65536);
+    const std::string tablefile = dir.file("questions.txt");
+    write(tablefile, as_utf16(table));
+    Outcome r = call({"import", tablefile, "--set", dir.file("to")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int round = 1; round <= 3; ++round) {
+        const std::string base = dir.file("to/base" + std::to_string(round) + ".qzb");
+        EXPECT_NE(r.out.find(base + ": 1000 records written"), std::string::npos) << r.out;
+    }
+    // Round 2 holds questions 1, 4, 7, ...: the Cyrillic letter б is taken as b.
+    Outcome shown = call({"export", dir.file("to/base2.qzb")});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out.substr(0, shown.out.find('\n', shown.out.find('\n') + 1) + 1),
+              "question\ta\tb\tc\td\tcorrect\nВопрос номер 1?\tа1\tб1\tв1\tг1\tb\n");
+    const std::string aikenfile = dir.file("quiz.txt");
+    write(aikenfile, aiken);
+    r = call({"import", aikenfile, "-o", dir.file("one.qzb")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, dir.file("one.qzb") + ": 3000 records written\n");
+}
