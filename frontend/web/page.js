@@ -760,74 +760,97 @@
     var m = /base([123])\.[a-z]+$/i.exec(file.name);
     if (m) roundSelect.value = m[1];
     file.arrayBuffer().then(function (buffer) {
-      loadBase(file.name, new Uint8Array(buffer), Number(roundSelect.value));
+      loadBase(file.name, new Uint8Array(buffer), { round: Number(roundSelect.value) });
     });
   });
+  var setInput = $('set-file');
+  setInput.addEventListener('change', function () {
+    var file = setInput.files[0];
+    setInput.value = '';
+    setInput.blur();
+    if (!file) return;
+    file.arrayBuffer().then(function (buffer) { loadBase(file.name, new Uint8Array(buffer), { set: true }); });
+  });
 
-  // Checks a file the player chose as the base of `round` with the base tool and, if it
-  // holds no error, stores it in place of that base and starts the program again on it.
-  function loadBase(fileName, bytes, round) {
+  // Checks a file the player chose with the base tool: `into` {round: N}, the base of that
+  // round, or {set: true}, a set whose questions give their rounds, for all three bases. If it
+  // holds no error, it is stored in place of those bases and the program starts again on it.
+  // `done(accepted)` hears the outcome, which the report says in words.
+  function loadBase(fileName, bytes, into, done) {
     say('base-report', 'Проверка файла…');
     loadQzb().then(function (module) {
-      checkBase(module, fileName, bytes, round);
+      checkBase(module, fileName, bytes, into, done || function () {});
     }, function (e) {
       say('base-report', 'Файл не проверен: ' + e.message + '. Базы не изменены.');
+      if (done) done(false);
     });
   }
 
-  function checkBase(module, fileName, bytes, round) {
-    var FS = module.FS;
-    var target = 'base' + round + '.qzb';
-    var shortName = fileName.replace(/^.*[\\/]/, '').replace(/[^\w.\-а-яёА-ЯЁ]/g, '_') || 'file';
-    var ext = (/\.([a-z]+)$/i.exec(shortName) || [])[1];
-    ext = ext ? ext.toLowerCase() : '';
-    // Exports are called directly, as the program's are.
+  // The base tool's commands, called directly as the program's exports are.
+  function qzbOf(module) {
     var withString = function (text, use) {
       var size = module.lengthBytesUTF8(text) + 1;
       var ptr = module._malloc(size);
       module.stringToUTF8(text, ptr, size);
       try { return use(ptr); } finally { module._free(ptr); }
     };
-    var qzb = function (args) {
-      var status = withString(args.join('\n'), module._zorvo_qzb);
-      return { status: status, output: module.UTF8ToString(module._zorvo_qzb_output()) };
+    return {
+      run: function (args) {
+        var status = withString(args.join('\n'), module._zorvo_qzb);
+        return { status: status, output: module.UTF8ToString(module._zorvo_qzb_output()) };
+      },
+      errors: function (path, round) {
+        return withString(path, function (ptr) { return module._zorvo_qzb_errors(ptr, round); });
+      },
     };
+  }
+
+  // A folder of the base tool's file system, made empty.
+  function emptyFolder(FS, dir) {
+    try { FS.mkdir(dir); } catch (e) { /* there already */ }
+    FS.readdir(dir).forEach(function (n) { if (n !== '.' && n !== '..') FS.unlink(dir + '/' + n); });
+  }
+
+  function checkBase(module, fileName, bytes, into, done) {
+    var round = into.set ? 1 : into.round;
+    var FS = module.FS;
+    var target = 'base' + round + '.qzb';
+    var shortName = fileName.replace(/^.*[\\/]/, '').replace(/[^\w.\-а-яёА-ЯЁ]/g, '_') || 'file';
+    var ext = (/\.([a-z]+)$/i.exec(shortName) || [])[1];
+    ext = ext ? ext.toLowerCase() : '';
+    var tool = qzbOf(module);
+    var qzb = tool.run;
     var report = [];
     var results = {};  // base name -> its bytes, for the bases the file makes
-    var rounds = [round];
+    var rounds = into.set ? [1, 2, 3] : [round];
     try {
-      try { FS.mkdir('/upload'); } catch (e) { /* there already */ }
+      emptyFolder(FS, '/upload');
       FS.chdir('/upload');
-      FS.readdir('/upload').forEach(function (n) { if (n !== '.' && n !== '..') FS.unlink('/upload/' + n); });
-      if (ext === 'qzb') {
+      var text = ['tsv', 'tab', 'csv', 'json', 'txt', 'gift', 'xml'].indexOf(ext) >= 0;
+      if (ext === 'qzb' && !into.set) {
         FS.writeFile(target, bytes);
-      } else if (['tsv', 'tab', 'csv', 'json', 'txt', 'gift', 'xml'].indexOf(ext) >= 0) {
+      } else if (text) {
         var source = /^base[123]\.qzb$/.test(shortName) ? 'source.' + ext : shortName;
         FS.writeFile(source, bytes);
         // qzb makes a new base by linking it into place, which this file system cannot do;
         // over an existing file it renames, which it can.
         BASES.forEach(function (name) { FS.writeFile(name, new Uint8Array(0)); });
-        // A file that gives every question's round (a round column, categories, difficulties)
-        // is a whole set: its three bases replace all three. Any other goes to the chosen round.
-        var imported = qzb(['import', source, '--set', '.']);
-        if (imported.status === 0) {
-          rounds = [1, 2, 3];
-        } else {
-          BASES.forEach(function (name) { FS.writeFile(name, new Uint8Array(0)); });
-          imported = qzb(['import', source, '-o', target]);
-        }
+        // A set gives every question its round, and its three bases replace all three.
+        var imported = into.set ? qzb(['import', source, '--set', '.']) : qzb(['import', source, '-o', target]);
         if (imported.output) report.push(imported.output.trim());
         if (imported.status !== 0) throw new Error('import');
       } else {
-        report.push(shortName + ': это не база вопросов: нужен файл .qzb, таблица .tsv, .csv, .json, .txt ' +
-                    'или файл Moodle .gift (такой, какой принимает qzb import).');
+        report.push(shortName + (into.set
+          ? ': это не набор вопросов: нужна таблица .tsv, .csv, .json, .txt со столбцом тура или файл Moodle .gift.'
+          : ': это не база вопросов: нужен файл .qzb, таблица .tsv, .csv, .json, .txt или файл Moodle .gift ' +
+            '(такой, какой принимает qzb import).'));
         throw new Error('format');
       }
       var names = rounds.map(function (r) { return 'base' + r + '.qzb'; });
       var checked = qzb(['check'].concat(names));
       if (checked.output) report.push(checked.output.trim());
       rounds.forEach(function (r, i) {
-        var errors = withString(names[i], function (ptr) { return module._zorvo_qzb_errors(ptr, r); });
+        var errors = tool.errors(names[i], r);
         if (errors === 0) results[names[i]] = FS.readFile(names[i]);
       });
       if (Object.keys(results).length !== names.length) results = {};
@@ -841,6 +864,7 @@
       report.push(rounds.length === 1 ? 'Файл не принят, база ' + target + ' не изменилась.'
                                       : 'Файл не принят, базы не изменились.');
       say('base-report', report.join('\n'));
+      done(false);
       return;
     }
     var changes = {};
@@ -850,10 +874,12 @@
                                       : 'Файл принят: это набор из трёх туров, теперь это ' + what +
                                         '. Программа запущена заново.');
       say('base-report', report.join('\n'));
+      done(true);
     }, function (reason) {
       report.push('Файл проверен и принят, но не сохранён в браузере: ' + reason + '. ' +
                   (rounds.length === 1 ? 'База ' + target + ' осталась прежней.' : 'Базы остались прежними.'));
       say('base-report', report.join('\n'));
+      done(false);
     });
   }
 
@@ -893,6 +919,73 @@
       });
     });
   });
+  // The three bases as one file with a round column (qzb export --set), as a spreadsheet or a
+  // teacher's site takes it; the bytes are what the program holds now.
+  function downloadSet() {
+    return Promise.all([loadQzb(), currentBases()]).then(function (got) {
+      var module = got[0], bases = got[1], FS = module.FS;
+      emptyFolder(FS, '/export');
+      bases.forEach(function (b) { if (b.bytes) FS.writeFile('/export/' + b.name, b.bytes); });
+      var made = qzbOf(module).run(['export', '--set', '/export', '-o', '/export/set.tsv']);
+      if (made.status !== 0) {
+        say('base-report', (made.output ? made.output.trim() + '\n' : '') + 'Набор не скачан.');
+        return false;
+      }
+      download(new Blob([FS.readFile('/export/set.tsv')], { type: 'text/tab-separated-values' }), 'set.tsv');
+      say('base-report', 'Скачан набор set.tsv: три тура в одной таблице со столбцом round, как они сейчас в ' +
+          'программе. Его можно открыть в электронной таблице и загрузить снова как набор.');
+      return true;
+    }, function (e) {
+      say('base-report', 'Набор не скачан: ' + e.message + '.');
+      return false;
+    });
+  }
+  button('get-set', downloadSet);
+
+  // A new set from nothing: three empty bases, after the offer to keep the current ones.
+  button('new-set', function () {
+    if (!confirm('Начать новый набор из трёх пустых баз? Нынешние вопросы в этом браузере будут ' +
+                 'заменены.')) return;
+    var keep = confirm('Скачать сначала нынешний набор одним файлом, чтобы его не потерять?');
+    (keep ? downloadSet() : Promise.resolve(true)).then(function () {
+      var changes = {};
+      BASES.forEach(function (name) { changes[name] = { bytes: new Uint8Array(0) }; });
+      changeStored(changes, function () {
+        say('base-report', 'Новый набор: три пустые базы. Добавьте вопросы в редакторе (basedit.html) ' +
+            'или загрузите набор из таблицы; игре нужно не меньше 6 вопросов в каждом туре.');
+      }, function (reason) {
+        say('base-report', 'Новый набор не сохранён в браузере: ' + reason + '. Базы остались прежними.');
+      });
+    });
+  });
+
+  // zorvo.html?set=URL (basedit.html too): the set at that address, as a loaded set file is,
+  // so a teacher can put one file on a site and hand out the link. Bases of the player's own
+  // are replaced only after asking.
+  function loadSetFromLink(url) {
+    var name = decodeURIComponent((url.split(/[?#]/)[0].split('/').pop() || 'set.tsv'));
+    say('base-report', 'Загрузка набора по ссылке…');
+    fetch(url, { credentials: 'omit' }).then(function (response) {
+      if (!response.ok) throw new Error('сервер ответил ' + response.status);
+      return response.arrayBuffer();
+    }).then(function (buffer) {
+      return readStored().then(function (stored) {
+        if (Object.keys(stored).length && !confirm('Ссылка даёт набор вопросов ' + name + '. Заменить им базы, ' +
+                                                   'сохранённые в этом браузере?')) {
+          say('base-report', 'Набор по ссылке не загружен: базы остались прежними.');
+          return;
+        }
+        loadBase(name, new Uint8Array(buffer), { set: true }, function (accepted) {
+          if (!accepted) say('notice', 'Набор по ссылке не принят (причины в «Базах вопросов»): играем на прежних базах.');
+          if (!accepted) $('bases').open = true;
+        });
+      });
+    }).catch(function (e) {
+      say('notice', 'Набор по ссылке не загрузился: ' + e.message + '. Играем на прежних базах.');
+    });
+  }
+  if (params.has('set')) loadSetFromLink(params.get('set'));
+
   button('samples', function () {
     if (!confirm('Вернуть образцовые базы? Вопросы, добавленные в этом браузере, и загруженные ' +
                  'базы будут удалены (скачайте их сначала, если они нужны).')) return;

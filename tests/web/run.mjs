@@ -466,6 +466,87 @@ test('bases safety: a damaged stored record is named, kept as a file or replaced
   }
 });
 
+// A set of three rounds as one TSV file with a round column (`perRound` questions a round),
+// and the folder of the three bases native qzb makes of it.
+function setFile(perRound = 6) {
+  const dir = samplesDir();
+  const lines = ['question\ta\tb\tc\td\tcorrect\tround'];
+  for (const round of [1, 2, 3]) {
+    const count = round === 3 ? perRound : 6;
+    for (let i = 1; i <= count; ++i) {
+      lines.push(`Вопрос ${i} тура ${round}?\tПервый\tВторой\tТретий\tЧетвёртый\t${'abcd'[i % 4]}\t${round}`);
+    }
+  }
+  fs.writeFileSync(path.join(dir, 'set.tsv'), lines.join('\n') + '\n');
+  const made = spawnSync(qzb, ['import', 'set.tsv', '--set', '.'], { cwd: dir, encoding: 'utf8' });
+  return { dir, file: path.join(dir, 'set.tsv'), accepted: made.status === 0 };
+}
+
+test('sets: a set file replaces the three bases, is played, and downloads as one file again', async (ctx) => {
+  const set = setFile();
+  check(set.accepted, 'native qzb refused the test set');
+  const page = await open(ctx, 'zorvo.html');
+  await page.setInputFiles('#set-file', set.file);
+  await page.waitForFunction(() => /Файл принят: это набор/.test(document.getElementById('base-report').textContent));
+  await settle(page);
+  await sameFrame(page, replayFrame('', { dir: set.dir }), 'the loading summary of the set');
+  await script(page, 'key x\nkey x');
+  await sameFrame(page, replayFrame('key x\nkey x', { dir: set.dir }), 'a question of the set');
+  const stored = await storedBases(page);
+  for (const n of [1, 2, 3]) {
+    check(Buffer.from(stored[`base${n}.qzb`]).equals(fs.readFileSync(path.join(set.dir, `base${n}.qzb`))),
+      `base${n}.qzb is not the base native qzb made of the set`);
+  }
+  const again = await downloaded(page, 'get-set');
+  const want = spawnSync(qzb, ['export', '--set', set.dir, '-o', path.join(set.dir, 'again.tsv')], { encoding: 'utf8' });
+  check(want.status === 0, 'native export --set failed');
+  check(again.equals(fs.readFileSync(path.join(set.dir, 'again.tsv'))), 'the downloaded set is not export --set\'s');
+});
+
+test('sets: a set from a link (?set=URL) is loaded; a refused one changes nothing', async (ctx) => {
+  const good = setFile();
+  const bad = setFile(5);  // five questions in round 3: the game would not start
+  fs.copyFileSync(good.file, path.join(pagesDir, 'test-set.tsv'));
+  fs.copyFileSync(bad.file, path.join(pagesDir, 'test-bad-set.tsv'));
+  try {
+    const page = await ctx.newPage();
+    await page.goto(base + 'zorvo.html?clock=' + CLOCK + '&set=test-set.tsv');
+    await page.waitForFunction(() => /Файл принят: это набор/.test(document.getElementById('base-report').textContent));
+    await settle(page);
+    await sameFrame(page, replayFrame('', { dir: good.dir }), 'the loading summary of the linked set');
+    await page.close();
+    const refused = await ctx.newPage();
+    refused.on('dialog', (d) => d.accept());  // the bases the first link stored are replaced only after asking
+    await refused.goto(base + 'zorvo.html?clock=' + CLOCK + '&set=test-bad-set.tsv');
+    await refused.waitForFunction(() => /не принят/.test(document.getElementById('notice').textContent));
+    const report = await refused.textContent('#base-report');
+    check(/не изменились/.test(report), 'the report does not say nothing changed: ' + report);
+    const stored = await storedBases(refused);
+    check(Buffer.from(stored['base3.qzb']).equals(fs.readFileSync(path.join(good.dir, 'base3.qzb'))),
+      'the refused set changed base3.qzb');
+  } finally {
+    fs.rmSync(path.join(pagesDir, 'test-set.tsv'), { force: true });
+    fs.rmSync(path.join(pagesDir, 'test-bad-set.tsv'), { force: true });
+  }
+});
+
+test('sets: «Новый набор» makes three empty bases, after offering to keep the current set', async (ctx) => {
+  const page = await open(ctx, 'basedit.html');
+  const asked = [];
+  page.on('dialog', (d) => { asked.push(d.message()); d.accept(); });
+  const [dl] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => document.getElementById('new-set').click())]);
+  check(dl.suggestedFilename() === 'set.tsv', 'the current set was not offered for download first');
+  await page.waitForFunction(() => /Новый набор: три пустые базы/.test(document.getElementById('base-report').textContent));
+  await settle(page);
+  check(asked.length === 2, 'expected two questions before a new set, got ' + asked.length);
+  const stored = await storedBases(page);
+  for (const n of [1, 2, 3]) check(stored[`base${n}.qzb`] && stored[`base${n}.qzb`].length === 0, `base${n}.qzb is not empty`);
+  const dir = tempDir();
+  for (const n of [1, 2, 3]) fs.writeFileSync(path.join(dir, `base${n}.qzb`), '');
+  await script(page, 'key Enter');
+  await sameFrame(page, replayFrame('key Enter', { editor: true, dir }), 'the editor\'s counts of the new set');
+});
+
 test('ends: both error exits end with the page\'s message', async (ctx) => {
   const cases = [
     { what: 'damaged base1', bytes: Buffer.from('Вопрос без ответов'), status: 1 },
