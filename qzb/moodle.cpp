@@ -188,7 +188,8 @@ void gift_question(const Placed& q, std::optional<int> round, Pos end, ForeignRe
         question.at.insert(question.at.end(), after.at.begin(), after.at.end());
     }
     const Placed body = unescaped(q, open + 1, close);
-    const std::u32string_view inside = trimmed(q.chars.substr(open + 1, close - open - 1));
+    // A view into the question's own characters: a substr() here would be a temporary.
+    const std::u32string_view inside = trimmed(std::u32string_view(q.chars).substr(open + 1, close - open - 1));
     const Pos brace = q.at[open];
     if (inside.empty()) {
         read.unfit.push_back(Problem{brace, tr("this is an essay question (no answers in its braces), and a question of "
