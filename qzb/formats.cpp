@@ -11,6 +11,7 @@
 
 #include "bases/record_reader.h"
 #include "qzb/columns.h"
+#include "qzb/json_text.h"
 #include "qzb/moodle.h"
 #include "qzb/text.h"
 #include "text/messages.h"
@@ -589,24 +590,6 @@ private:
         return true;
     }
 
-    std::optional<char32_t> hex4() {
-        char32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            char32_t h = c_.peek();
-            int d = (h >= '0' && h <= '9') ? int(h - '0')
-                    : (h >= 'a' && h <= 'f') ? int(h - 'a' + 10)
-                    : (h >= 'A' && h <= 'F') ? int(h - 'A' + 10)
-                                             : -1;
-            if (d < 0) {
-                fail(tr("expected four hexadecimal digits after \\u"));
-                return std::nullopt;
-            }
-            v = v * 16 + static_cast<char32_t>(d);
-            c_.advance();
-        }
-        return v;
-    }
-
     bool text_value(SourceText& out) {
         out.start = c_.pos();
         if (!expect('"', tr("a text in double quotes"))) return false;
@@ -631,43 +614,14 @@ private:
                 continue;
             }
             c_.advance();
-            char32_t e = c_.peek();
-            char32_t value = 0;
-            switch (e) {
-                case '"': value = '"'; break;
-                case '\\': value = '\\'; break;
-                case '/': value = '/'; break;
-                case 'b': value = '\b'; break;
-                case 'f': value = '\f'; break;
-                case 'n': value = '\n'; break;
-                case 'r': value = '\r'; break;
-                case 't': value = '\t'; break;
-                case 'u': {
-                    c_.advance();
-                    auto v = hex4();
-                    if (!v) return false;
-                    value = *v;
-                    if (value >= 0xD800 && value <= 0xDBFF && c_.peek() == '\\' && c_.peek(1) == 'u') {
-                        c_.advance();
-                        c_.advance();
-                        auto low = hex4();
-                        if (!low) return false;
-                        if (*low < 0xDC00 || *low > 0xDFFF) {
-                            parsed_.problems.push_back(Problem{at, tr("a \\u escape holds half a character")});
-                            return false;
-                        }
-                        value = 0x10000 + ((value - 0xD800) << 10) + (*low - 0xDC00);
-                    } else if (value >= 0xD800 && value <= 0xDFFF) {
-                        parsed_.problems.push_back(Problem{at, tr("a \\u escape holds half a character")});
-                        return false;
-                    }
-                    push(out, value, at);
-                    continue;
-                }
-                default: fail(tr("unknown escape in a JSON text")); return false;
+            std::string why;
+            bool whole = false;
+            const auto value = read_json_escape(c_, why, whole);
+            if (!value) {
+                parsed_.problems.push_back(Problem{whole ? at : c_.pos(), why});
+                return false;
             }
-            c_.advance();
-            push(out, value, at);
+            push(out, *value, at);
         }
     }
 

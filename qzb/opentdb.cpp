@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qzb/json_text.h"
 #include "qzb/text.h"
 #include "text/messages.h"
 
@@ -48,7 +49,7 @@ private:
         problems_.push_back(Problem{pos_, message});
         return std::nullopt;
     }
-    char32_t peek() const { return i_ < text_.size() ? text_[i_] : 0xFFFFFFFF; }
+    char32_t peek(std::size_t k = 0) const { return i_ + k < text_.size() ? text_[i_ + k] : 0xFFFFFFFF; }
     void advance() {
         const char32_t c = text_[i_++];
         if (c == '\n') {
@@ -139,24 +140,6 @@ private:
         return v;
     }
 
-    std::optional<char32_t> hex4() {
-        char32_t v = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char32_t h = peek();
-            const int d = (h >= '0' && h <= '9') ? int(h - '0')
-                          : (h >= 'a' && h <= 'f') ? int(h - 'a' + 10)
-                          : (h >= 'A' && h <= 'F') ? int(h - 'A' + 10)
-                                                   : -1;
-            if (d < 0) {
-                fail(tr("expected four hexadecimal digits after \\u"));
-                return std::nullopt;
-            }
-            v = v * 16 + static_cast<char32_t>(d);
-            advance();
-        }
-        return v;
-    }
-
     std::optional<std::u32string> string() {
         const Pos start = pos_;
         advance();
@@ -176,36 +159,21 @@ private:
                 advance();
                 continue;
             }
+            const Pos at = pos_;
             advance();
-            const char32_t e = peek();
-            advance();
-            switch (e) {
-                case '"': out.push_back('"'); break;
-                case '\\': out.push_back('\\'); break;
-                case '/': out.push_back('/'); break;
-                case 'b': out.push_back('\b'); break;
-                case 'f': out.push_back('\f'); break;
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
-                case 'u': {
-                    auto v = hex4();
-                    if (!v) return std::nullopt;
-                    char32_t ch = *v;
-                    if (ch >= 0xD800 && ch <= 0xDBFF && peek() == '\\') {
-                        advance();
-                        advance();
-                        auto low = hex4();
-                        if (!low) return std::nullopt;
-                        ch = 0x10000 + ((ch - 0xD800) << 10) + (*low - 0xDC00);
-                    }
-                    out.push_back(ch);
-                    break;
-                }
-                default:
-                    problems_.push_back(Problem{pos_, tr("unknown escape in a JSON text")});
-                    return std::nullopt;
+            std::string why;
+            bool whole = false;
+            struct Here {  // the escape reader's cursor on this text
+                Json& json;
+                char32_t peek(std::size_t k = 0) const { return json.peek(k); }
+                void advance() { json.advance(); }
+            } here{*this};
+            const auto ch = read_json_escape(here, why, whole);
+            if (!ch) {
+                problems_.push_back(Problem{whole ? at : pos_, why});
+                return std::nullopt;
             }
+            out.push_back(*ch);
         }
     }
 

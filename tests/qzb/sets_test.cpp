@@ -295,6 +295,26 @@ TEST(OpenTdb, RightAnswerPlacedAndEntitiesDecoded) {
     EXPECT_EQ(wrong, (std::vector<std::string>{cp("Пушкин"), cp("Тургенев'"), cp("Чехов")}));
 }
 
+// The Open Trivia reader takes JSON's escapes by the same rule as qzb's own JSON: a surrogate
+// pair is one character, half of one is refused at its place.
+TEST(OpenTdb, EscapesAsInJson) {
+    TempDir dir;
+    const std::string file = dir.file("trivia.json");
+    const auto question = [](const std::string& text) {
+        return "{\"type\":\"multiple\",\"difficulty\":\"easy\",\"category\":\"Art\",\"question\":\"" + text +
+               "\",\"correct_answer\":\"Да\",\"incorrect_answers\":[\"Нет\",\"Может быть\",\"Никогда\"]}";
+    };
+    write(file, with_fillers(Kind::OpenTdb, question("Знак \\u2116 \\u0438 \\/?")));
+    std::filesystem::create_directory(dir / "one");
+    Outcome r = call({"import", file, "-o", dir.file("one/base1.qzb")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(bases::parse_base(read(dir.file("one/base1.qzb")), SIZE_MAX).value()[0].fields[0], cp("Знак № и /?"));
+    write(file, with_fillers(Kind::OpenTdb, question("Половина \\ud83d знака?")));
+    r = call({"import", file, "-o", dir.file("one/base2.qzb")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("error: a \\u escape holds half a character"), std::string::npos) << r.err;
+}
+
 // ---- Sets ----
 
 // `blank_edges`: an answer with a blank at its start, which GIFT cannot keep (Moodle trims texts).
