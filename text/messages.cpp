@@ -1,5 +1,6 @@
 #include "text/messages.h"
 
+#include <langinfo.h>
 #include <libintl.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace text {
@@ -17,9 +19,19 @@ constexpr const char* domain = "zorvo";
 }  // namespace
 
 void use_user_language(const std::string& folder) {
-    std::setlocale(LC_CTYPE, "");
+    // The messages come in the user's language and in the character set of the user's
+    // locale; the program itself keeps the "C" character type, as it ran before it spoke
+    // Russian: SDL's X11 keyboard reads past the end of a buffer when the character type
+    // is a UTF-8 locale (AddressSanitizer catches it at the first key), and nothing here
+    // needs the locale's character classes.
     std::setlocale(LC_MESSAGES, "");
+    const char* before = std::setlocale(LC_CTYPE, nullptr);
+    const std::string kept = before ? before : "C";
+    std::setlocale(LC_CTYPE, "");
+    const std::string codeset = nl_langinfo(CODESET);
+    std::setlocale(LC_CTYPE, kept.c_str());
     bindtextdomain(domain, folder.c_str());
+    bind_textdomain_codeset(domain, codeset.c_str());
 }
 
 void use_russian(const std::string& folder) {

@@ -365,7 +365,7 @@ TEST_F(Window, RussianLayoutTypesCyrillicAndCommandsFollowThePhysicalKey) {
     // and the keypad's 5 with Num Lock on.
     const auto keys = send("38 56 shift+38 Caps_Lock 38 Caps_Lock 49 10 Num_Lock 84 Num_Lock", 7);
     const std::vector<std::string> expected = {"\xE4", "\xA8", "\x94", "\x94", "\xF1", "1", "5"};  // ф и Ф Ф ё
-    ASSERT_EQ(keys, expected);
+    ASSERT_EQ(keys, expected) << "stderr: " << stderr_text();
     EXPECT_EQ(screen::keys::command_key(keys[0]), "a");
     EXPECT_EQ(screen::keys::command_key(keys[1]), "b");
     EXPECT_EQ(screen::keys::command_key(keys[2]), "\x94");  // Shift+A is no command
