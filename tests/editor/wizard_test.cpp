@@ -438,6 +438,32 @@ TEST_P(RoundTrip, TheGameAsksWhatWasTyped) {
 
 INSTANTIATE_TEST_SUITE_P(Editor, RoundTrip, ::testing::Values(1, 2, 3));
 
+// The bundled bases leave room for the player's own: a question added to the sample base of
+// round 1 with the editor is one the game asks (on some clock: the draw is random).
+TEST(Append, AQuestionAddedToTheSamplesIsAsked) {
+    TempDir dir;
+    for (int r = 1; r <= 3; ++r) {
+        const std::string name = bases::base_path(r).string();
+        std::filesystem::copy_file(std::string(ZORVO_BINARY_DIR "/data/") + name, name);
+    }
+    const std::size_t before = load(1).size();
+    ASSERT_LT(before, bases::game_capacities.of(1));
+    const Fields typed = {"Свой вопрос учителя?", "Первый", "Второй", "Третий", "Четвёртый", "c"};
+    ASSERT_TRUE(edit(to_wizard + whole_question(typed, 3, 1)).result.still_waiting);
+    const auto records = load(1, bases::game_capacities.of(1));
+    ASSERT_EQ(records.size(), before + 1);
+    EXPECT_EQ(records.back(), record(typed));
+    // The first question is round 1's; some start of the clock draws the new one.
+    bool asked = false;
+    for (int k = 0; k < 4000 && !asked; ++k) {
+        const double clock = 1000.0 + 7.25 * k;
+        const auto game = screen::replay::run_script(game::run, "key x\nkey x\nscreen\n", clock);
+        const std::vector<Grid> screens = testing_support::grids_of(game.output);
+        asked = !screens.empty() && trimmed(screens[0], 35).find(typed[0]) != std::string::npos;
+    }
+    EXPECT_TRUE(asked) << "the added question was never drawn";
+}
+
 TEST(Append, ToABaseThatVanishedLosesTheQuestionAndSaysSo) {
     TempDir dir;
     write_standard_bases();
