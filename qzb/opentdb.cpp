@@ -16,20 +16,31 @@ namespace qzb {
 using text::tr;
 namespace {
 
+struct Member;
+
 struct Value {
     enum class Kind { Null, Bool, Number, String, Array, Object } kind = Kind::Null;
     std::u32string string;  // a string, or a number or true/false as written
     std::vector<Value> items;
-    std::vector<std::pair<std::u32string, Value>> members;
+    std::vector<Member> members;  // an object's, in order
     Pos at;
 
-    const Value* member(std::u32string_view name) const {
-        for (const auto& [k, v] : members) {
-            if (k == name) return &v;
-        }
-        return nullptr;
-    }
+    const Value* member(std::u32string_view name) const;
 };
+
+// A member of an object: a struct of its own, complete after Value, as std::pair<..., Value>
+// inside Value is not with every standard library.
+struct Member {
+    std::u32string name;
+    Value value;
+};
+
+const Value* Value::member(std::u32string_view name) const {
+    for (const Member& m : members) {
+        if (m.name == name) return &m.value;
+    }
+    return nullptr;
+}
 
 class Json {
 public:
@@ -87,7 +98,7 @@ private:
                 space();
                 auto member = value(depth + 1);
                 if (!member) return std::nullopt;
-                v.members.emplace_back(std::move(*key), std::move(*member));
+                v.members.push_back(Member{std::move(*key), std::move(*member)});
                 space();
                 if (peek() == ',') {
                     advance();
