@@ -12,19 +12,7 @@ namespace {
 
 using namespace qzb_test;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
 
-Outcome call(std::vector<std::string> args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    int status = qzb::run(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
 
 struct Usage {
     const char* name;

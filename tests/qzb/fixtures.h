@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bases/bases.h"
+#include "qzb/cli.h"
 #include "qzb/formats.h"
 #include "qzb/text.h"
 #include "support.h"
@@ -86,6 +88,21 @@ inline std::string read(const std::string& path) {
 // same bytes: the same records, and for a damaged base the same "Input past end of file" offset.
 inline void expect_read_as_the_programs_do(const std::string& bytes, const std::string& name) {
     EXPECT_EQ(bases::properties::check_placed_reading(bytes), "") << name;
+}
+
+// What one qzb command did, run in-process as the program runs it.
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+inline Outcome call(std::vector<std::string> args, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    int status = qzb::run(args, in, out, err);
+    return {status, out.str(), err.str()};
 }
 
 }  // namespace qzb_test

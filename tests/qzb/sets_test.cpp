@@ -16,18 +16,7 @@ namespace {
 
 using namespace qzb_test;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
 
-Outcome call(std::vector<std::string> args) {
-    std::istringstream in;
-    std::ostringstream out, err;
-    int status = qzb::run(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
 
 enum class Kind { Gift, Aiken, Xml, OpenTdb, Table, Utf16Table };
 

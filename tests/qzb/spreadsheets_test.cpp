@@ -112,19 +112,11 @@ std::string sheet(const std::vector<Texts>& rows, const Dialect& d) {
     return out;
 }
 
-struct Outcome {
-    int status;
-    std::string err;
-};
-
 Outcome import(const TempDir& dir, const std::string& file, std::string_view bytes, const std::string& format) {
     write(dir.file(file), bytes);
     std::vector<std::string> args = {"import", dir.file(file), "-o", dir.file("base1.qzb")};
     if (!format.empty()) args.insert(args.end(), {"--format", format});
-    std::istringstream in;
-    std::ostringstream out, err;
-    int status = qzb::run(args, in, out, err);
-    return {status, err.str()};
+    return call(args);
 }
 
 // ---- Sheets that import as they are ----
