@@ -236,6 +236,8 @@ session() {  # NAME BARE-NAME GAME-ENV BARE-ENV BARE-WAY: the game, then its bar
     frame_after "$work/$bare-box.err" 0 >/dev/null
     focus
     box_latency=$(latency "$bare-box" space)
+    # The memory's floor is this bare program, which holds a picture as the game does.
+    bare_hwm=$(hwm)
     stop
 
     who="window zorvo ($renderer)"

@@ -61,7 +61,7 @@ set(page_sources ${CMAKE_CURRENT_SOURCE_DIR}/web/page.html ${CMAKE_CURRENT_SOURC
   ${CMAKE_CURRENT_SOURCE_DIR}/web/page.css ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
   ${CMAKE_CURRENT_SOURCE_DIR}/web/players.js ${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js
   ${CMAKE_CURRENT_SOURCE_DIR}/web/manifest.webmanifest ${PROJECT_SOURCE_DIR}/packaging/zorvo.svg
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/make_pages.py)
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/make_pages.py ${CMAKE_CURRENT_SOURCE_DIR}/web/minify.js)
 add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/zorvo.html ${PROJECT_BINARY_DIR}/basedit.html ${PROJECT_BINARY_DIR}/index.html
     ${PROJECT_BINARY_DIR}/single/zorvo.html ${PROJECT_BINARY_DIR}/single/basedit.html

@@ -16,6 +16,7 @@ usage: make_pages.py SOURCE_DIR WASM_DIR OUT_DIR SAMPLES_DIR
 import base64
 import hashlib
 import json
+import os
 import pathlib
 import shutil
 import subprocess
@@ -25,6 +26,18 @@ PROGRAMS = {
     'zorvo': ('О, звездоловка!', 'О, звездоловка! — игра'),
     'basedit': ('Редактор вопросов', 'Редактор вопросов «О, звездоловка!»'),
 }
+
+
+def minified(source, script):
+    """The page's own script, minified by minify.js (Debian's terser): the first download
+    is smaller by about a third of the page."""
+    env = dict(os.environ)
+    env['NODE_PATH'] = os.pathsep.join(p for p in ('/usr/share/nodejs', env.get('NODE_PATH', '')) if p)
+    done = subprocess.run(['node', str(source / 'minify.js')], input=script, capture_output=True, text=True,
+                          env=env, check=False)
+    if done.returncode != 0:
+        sys.exit('make_pages.py: minifying failed (node-terser, scripts/deps.sh web): ' + done.stderr.strip())
+    return done.stdout
 
 
 def inline_script(text):
@@ -75,8 +88,8 @@ def main():
     svg = source.parent.parent / 'packaging' / 'zorvo.svg'
     template = (source / 'page.html').read_text(encoding='utf-8')
     css = (source / 'page.css').read_text(encoding='utf-8')
-    page_js = (source / 'page.js').read_text(encoding='utf-8')
-    players_js = (source / 'players.js').read_text(encoding='utf-8')
+    page_js = minified(source, (source / 'page.js').read_text(encoding='utf-8'))
+    players_js = minified(source, (source / 'players.js').read_text(encoding='utf-8'))
     sw_js = (source / 'sw.js').read_text(encoding='utf-8')
     qzb_js = (wasm_dir / 'qzb-web.js').read_text(encoding='utf-8')
     qzb_wasm = (wasm_dir / 'qzb-web.wasm').read_bytes()
@@ -85,7 +98,8 @@ def main():
 
     # The version: a hash of every input of the folder pages.
     digest = hashlib.sha256()
-    for name in ('page.html', 'page.css', 'page.js', 'players.js', 'sw.js', 'index.html', 'manifest.webmanifest'):
+    for name in ('page.html', 'page.css', 'page.js', 'players.js', 'sw.js', 'index.html', 'manifest.webmanifest',
+                 'minify.js'):
         digest.update((source / name).read_bytes())
     digest.update(svg.read_bytes())
     for f in module_files:
