@@ -96,7 +96,7 @@ test-web: web
 # The pages' figures against js-dos (bench/web/package-lock.json), for docs/benchmarks.md.
 bench-web: web
 	cd bench/web && npm ci --no-audit --no-fund --loglevel=error
-	node bench/web/run.mjs --pages $(WEB_BUILD)
+	node --experimental-websocket bench/web/run.mjs --pages $(WEB_BUILD)
 
 # Serves the pages on 127.0.0.1 for trying them out.
 serve-web: web

@@ -7,7 +7,11 @@
 #   - the processor time while the game waits on its welcome screen, while its rules
 #     screen animates, and while it waits at the board (10 s each);
 #   - key press to changed pixels: from the moment the key event reaches the process to
-#     the moment the changed frame is shown, and from the moment xdotool is started;
+#     the moment the changed frame is shown, and from the moment xdotool is started,
+#     against the bare program repainting a box of the Esc menu's size (MENU_BOX, 483 203)
+#     the way the game shows it (on the window's surface, or through a texture), and
+#     against the bare program repainting its whole window;
+#   - the processor time while the phone's countdown ticks once a second;
 #   - the peak resident memory (VmHWM).
 # Each figure is printed as a table row ("row" and six tab-separated fields: figure,
 # value, rival, its value, ratio, goal) for bench/run.sh; the rest is commentary.
@@ -122,6 +126,8 @@ size=$(window_size zorvo)
 rm -f "$work"/*.starts
 echo "Xvfb 1920x1080 on $DISPLAY; windows $(echo "$size" | tr ' ' x); $(nproc) cores; SDL $(pkg-config --modversion sdl2); $runs starts each, interleaved"
 
+menu_box=${MENU_BOX:-483 203}
+
 # Interleaved starts: each program right beside its bare rival, round after round.
 i=0
 while [ "$i" -lt "$runs" ]; do
@@ -131,7 +137,7 @@ while [ "$i" -lt "$runs" ]; do
     one_start basedit "$build/basedit"
     one_start zorvo-sw SDL_RENDER_DRIVER=software "$build/zorvo"
     one_start zorvo-gl SDL_RENDER_DRIVER=opengl "$build/zorvo"
-    one_start bare-gl SDL_RENDER_DRIVER=opengl "$work/bare-sdl" $size
+    one_start bare-gl SDL_RENDER_DRIVER=opengl "$work/bare-sdl" $size --texture
 done
 
 row() { printf 'row\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@"; }
@@ -199,7 +205,7 @@ focus() {
     xdotool windowfocus --sync "$wid" 2>/dev/null || true
 }
 
-session() {  # NAME BARE-NAME GAME-ENV BARE-ENV: the game, then its bare rival
+session() {  # NAME BARE-NAME GAME-ENV BARE-ENV BARE-WAY: the game, then its bare rivals
     name=$1
     bare=$2
     launch "$name" $3 "$build/zorvo"
@@ -211,6 +217,9 @@ session() {  # NAME BARE-NAME GAME-ENV BARE-ENV: the game, then its bare rival
     xdotool key Return
     board=$(idle_cpu)
     game_latency=$(latency "$name" Escape Return)
+    xdotool key w
+    sleep 1
+    phone=$(idle_cpu)
     game_hwm=$(hwm)
     renderer=$(renderer_of "$name")
     stop
@@ -223,18 +232,30 @@ session() {  # NAME BARE-NAME GAME-ENV BARE-ENV: the game, then its bare rival
     bare_hwm=$(hwm)
     stop
 
+    launch "$bare-box" $4 "$work/bare-sdl" $size $5 --box $menu_box
+    frame_after "$work/$bare-box.err" 0 >/dev/null
+    focus
+    box_latency=$(latency "$bare-box" space)
+    # The memory's floor is this bare program, which holds a picture as the game does.
+    bare_hwm=$(hwm)
+    stop
+
     who="window zorvo ($renderer)"
     rival="bare SDL program, waiting for events"
     cpu_goal() { awk -v c="$1" 'BEGIN { printf "≤ 1%% of a core: %s\n", (c <= 1) ? "met" : "MISSED" }'; }
     row "$who: CPU on the welcome screen, waiting for a key, ${idle} s" "$welcome% of a core" "$rival" "$bare_idle% of a core" "" "$(cpu_goal "$welcome")"
     row "$who: CPU while the rules screen animates, ${idle} s" "$rules% of a core" "" "" "" "$(cpu_goal "$rules")"
     row "$who: CPU at the board, waiting for a key, ${idle} s" "$board% of a core" "$rival" "$bare_idle% of a core" "" "$(cpu_goal "$board")"
-    r=$(ratio "${game_latency% *}" "${bare_latency% *}" "the time" 1.2)
-    row "$who: key event to changed pixels shown (Esc menu on and off, median of $presses)" "${game_latency% *} ms" "bare SDL program redrawing its window on a key" "${bare_latency% *} ms" "$r" "$(goal "${game_latency% *}" "${bare_latency% *}" 1.2)"
-    r=$(ratio "${game_latency#* }" "${bare_latency#* }" "the time")
-    row "$who: xdotool key to changed pixels shown (the same presses)" "${game_latency#* } ms" "the same for the bare program" "${bare_latency#* } ms" "$r" ""
+    row "$who: CPU during the phone's countdown (a tick a second), ${idle} s" "$phone% of a core" "" "" "" "$(cpu_goal "$phone")"
+    boxed="bare SDL program repainting a box of $(echo "$menu_box" | tr ' ' x) on a key ($5)"
+    r=$(ratio "${game_latency% *}" "${box_latency% *}" "the time" 1.2)
+    row "$who: key event to changed pixels shown (Esc menu on and off, median of $presses)" "${game_latency% *} ms" "$boxed" "${box_latency% *} ms" "$r" "$(goal "${game_latency% *}" "${box_latency% *}" 1.2)"
+    r=$(ratio "${game_latency#* }" "${box_latency#* }" "the time")
+    row "$who: xdotool key to changed pixels shown (the same presses)" "${game_latency#* } ms" "the same for that bare program" "${box_latency#* } ms" "$r" ""
+    r=$(ratio "${game_latency% *}" "${bare_latency% *}" "the time")
+    row "$who: key event to changed pixels shown, against the whole window" "${game_latency% *} ms" "bare SDL program redrawing its whole window on a key" "${bare_latency% *} ms" "$r" ""
     r=$(ratio "$game_hwm" "$bare_hwm" "the size" 1.3)
     row "$who: peak RSS" "$game_hwm MiB" "bare SDL program, same window and renderer" "$bare_hwm MiB" "$r" "$(goal "$game_hwm" "$bare_hwm" 1.3)"
 }
-session zorvo-session bare-sw-session "" "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0"
-session zorvo-gl-session bare-gl-session SDL_RENDER_DRIVER=opengl SDL_RENDER_DRIVER=opengl
+session zorvo-session bare-sw-session "" "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0" --surface
+session zorvo-gl-session bare-gl-session SDL_RENDER_DRIVER=opengl SDL_RENDER_DRIVER=opengl --texture

@@ -14,7 +14,7 @@ build=(build-essential cmake pkg-config libgtest-dev libsdl2-dev zlib1g-dev libp
 test=(xvfb xauth xdotool x11-apps x11-xkb-utils imagemagick tmux python3 mandoc clang locales)
 bench=(libbenchmark-dev xvfb xauth xdotool)
 deb=(dpkg-dev fakeroot lintian file)
-web=(emscripten binaryen node-acorn nodejs chromium python3 librsvg2-bin)
+web=(emscripten binaryen node-acorn node-terser nodejs chromium python3 librsvg2-bin)
 
 packages=("${build[@]}")
 for group in "${@:-build}"; do

@@ -1,7 +1,8 @@
 // The page around the program (zorvo or basedit compiled to WebAssembly): the canvas, the
 // keys, the question bases in the browser's storage, and the page's own buttons.
 //
-// Storage: the bundled sample bases are in the program; a base the program changed, or one
+// Storage: the sample bases are files beside the program (inside the single-file page),
+// fetched when a run needs them; a base the program changed, or one
 // the player loaded, is stored in IndexedDB by its file name, and only those files are
 // stored. A program that may change the bases (the editor) holds the Web Lock "zorvo-bases"
 // while it runs, so two tabs never work on two copies of the same base; a second tab waits
@@ -178,8 +179,8 @@
   var modulePromise = null;
   var wasmBinary = null;   // the single-file page carries the program in itself
 
-  // The bytes of a module carried inside the single-file page, or null.
-  function embeddedWasm(id) {
+  // The bytes of a module or a sample base carried inside the single-file page, or null.
+  function embeddedBytes(id) {
     var el = $(id);
     if (!el) return null;
     var text = atob(el.textContent.trim());
@@ -189,8 +190,29 @@
   }
 
   function loadFactory() {
-    if (!wasmBinary) wasmBinary = embeddedWasm('zorvo-wasm');
+    if (!wasmBinary) wasmBinary = embeddedBytes('zorvo-wasm');
     return window.createZorvo;
+  }
+
+  // The sample bases, {name: bytes}: from inside the single-file page, else fetched from
+  // beside the program (the game's page has already asked for them with its first bytes).
+  var samplesPromise = null;
+  function samples() {
+    if (samplesPromise) return samplesPromise;
+    samplesPromise = Promise.all(BASES.map(function (name) {
+      var inside = embeddedBytes('zorvo-sample-' + name);
+      if (inside) return inside;
+      return fetch(versioned('samples/' + name)).then(function (response) {
+        if (!response.ok) throw new Error('не загрузилась образцовая база ' + name + ' (' + response.status + ')');
+        return response.arrayBuffer();
+      }).then(function (buffer) { return new Uint8Array(buffer); });
+    })).then(function (list) {
+      var out = {};
+      BASES.forEach(function (name, i) { out[name] = list[i]; });
+      return out;
+    });
+    samplesPromise.catch(function () { samplesPromise = null; });  // tried again next time
+    return samplesPromise;
   }
 
   // The base tool's module, loaded the first time a file is loaded.
@@ -201,7 +223,7 @@
       var create = function () {
         var options = { print: function (t) { console.log(t); }, printErr: function (t) { console.warn(t); },
                         locateFile: versioned };
-        var bytes = embeddedWasm('zorvo-qzb-wasm');
+        var bytes = embeddedBytes('zorvo-qzb-wasm');
         if (bytes) options.wasmBinary = bytes;
         window.createZorvoQzb(options).then(resolve, reject);
       };
@@ -222,8 +244,10 @@
     this.waiter = null;
     this.stopped = false;
     this.known = {};         // per base: {node, size, stamp, bytes, version}
+    this.basesIn = false;    // the bases are in the program's folder: it may take events
     var self = this;
     this.finished = new Promise(function (resolve) { self.finish = resolve; });
+    this.shown = new Promise(function (resolve) { self.showed = resolve; });  // its first frame
   }
 
   // The page object the program calls (backends/web/web_page.js).
@@ -247,15 +271,17 @@
           page.rowsHanded += rows;
         }
         page.frames++;
+        self.showed();
         if (page.firstFrameAt === null) {
           page.firstFrameAt = performance.now();
           page.state = 'running';
         }
       },
-      take: function () { return self.events.length ? self.events.shift() : null; },
+      // No event reaches the program before the bases are in its folder (see start).
+      take: function () { return self.events.length && self.basesIn ? self.events.shift() : null; },
       waitForEvent: function (ms, done) {
         if (self.stopped) return;  // a stopped program sleeps for ever
-        if (self.events.length) { done(); return; }
+        if (self.events.length && self.basesIn) { done(); return; }
         var waiter = { done: done, timer: null };
         if (ms >= 0) waiter.timer = setTimeout(function () { self.wake(); }, ms);
         self.waiter = waiter;
@@ -372,6 +398,10 @@
   };
 
   // Fills /bases with the stored bases (the samples for the others) and starts the program.
+  // The game's first screen reads the three bases, so it starts once they are in. The
+  // editor reads none before its first key (its main menu comes first), so it starts at
+  // once, fetches the samples after its first frame, and no event reaches it until they are
+  // in (take and waitForEvent hold them): whatever it does with a base comes after a key.
   Run.prototype.start = function (stored) {
     var self = this;
     var factory = loadFactory();
@@ -383,26 +413,47 @@
       printErr: function (text) { console.warn(text); },
     };
     if (wasmBinary) options.wasmBinary = wasmBinary;
-    return factory(options).then(function (module) {
+    var editor = PROGRAM === 'basedit';
+    var needed = BASES.some(function (name) { return !stored[name]; });
+    // The editor's samples come after its first frame, so as not to slow its download.
+    var sampleBytes = !needed ? Promise.resolve({}) : editor ? this.shown.then(samples) : samples();
+    var loaded = editor ? factory(options) : Promise.all([factory(options), sampleBytes]).then(function (both) {
+      return both[0];
+    });
+    return loaded.then(function (module) {
       if (self.stopped) return;
       self.module = module;
       var FS = module.FS;
       try { FS.mkdir('/bases'); } catch (e) { /* there already */ }
-      BASES.forEach(function (name) {
-        var entry = stored[name];
-        var bytes = entry ? new Uint8Array(entry.bytes) : FS.readFile('/samples/' + name);
-        FS.writeFile('/bases/' + name, bytes);
-        // A stamp of 0 tells every later write by the program from this one.
-        FS.utime('/bases/' + name, 0, 0);
-        var node = FS.lookupPath('/bases/' + name).node;
-        self.known[name] = { node: node, size: node.usedBytes, stamp: node.timestamp, bytes: bytes,
-                             version: entry ? entry.version : 0 };
-      });
       FS.chdir('/bases');
-      page.emit('bases', Object.keys(stored).length > 0);  // the player's own set, or the samples
-      $('ended').hidden = true;
-      page.status = null;
-      module.callMain([PROGRAM]);
+      var fill = sampleBytes.then(function (sample) {
+        if (self.stopped) return;
+        BASES.forEach(function (name) {
+          var entry = stored[name];
+          var bytes = entry ? new Uint8Array(entry.bytes) : sample[name];
+          FS.writeFile('/bases/' + name, bytes);
+          // A stamp of 0 tells every later write by the program from this one.
+          FS.utime('/bases/' + name, 0, 0);
+          var node = FS.lookupPath('/bases/' + name).node;
+          self.known[name] = { node: node, size: node.usedBytes, stamp: node.timestamp, bytes: bytes,
+                               version: entry ? entry.version : 0 };
+        });
+        self.basesIn = true;
+        self.wake();
+      });
+      var begin = function () {
+        if (self.stopped) return;
+        page.emit('bases', Object.keys(stored).length > 0);  // the player's own set, or the samples
+        $('ended').hidden = true;
+        page.status = null;
+        module.callMain([PROGRAM]);
+      };
+      if (!editor) return fill.then(begin);
+      fill.catch(function (e) {
+        say('notice', 'Образцовые базы не загрузились: ' + reasonOf(e) + '. Откройте страницу заново.');
+        page.state = 'failed';
+      });
+      begin();
     });
   };
 
@@ -887,7 +938,9 @@
   // or without its unsaved changes; before that, the stored copy or the sample. Each says
   // which copy it is.
   function currentBases() {
-    return readStored().then(function (stored) {
+    var sample = samples().catch(function () { return {}; });
+    return Promise.all([readStored(), sample]).then(function (both) {
+      var stored = both[0], sample = both[1];
       var module = run && run.module;
       return BASES.map(function (name) {
         var held = null;
@@ -904,7 +957,7 @@
           return { name: name, bytes: held, what: what };
         }
         if (stored[name]) return { name: name, bytes: new Uint8Array(stored[name].bytes), what: 'копия, сохранённая в браузере' };
-        return { name: name, bytes: module ? module.FS.readFile('/samples/' + name) : null, what: 'образцовая база' };
+        return { name: name, bytes: sample[name] || null, what: 'образцовая база' };
       });
     });
   }

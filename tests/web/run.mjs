@@ -891,7 +891,7 @@ test('phone countdown: seconds in another tab or app count, the screen stays on 
 test('offline: after one visit a reload plays without the network; a new build runs at the next visit', async (browser) => {
   const dir = tempDir();
   const make = (wasm) => execFileSync('python3', [path.join(root, 'frontend/web/make_pages.py'),
-    path.join(root, 'frontend/web'), wasm, dir]);
+    path.join(root, 'frontend/web'), wasm, dir, samples]);
   make(path.join(pagesDir, 'wasm'));
   const { server: site, base: siteBase } = await staticServer(dir);
   const ctx = await browser.newContext();
