@@ -319,6 +319,32 @@ const phoneSeconds = 20;
 const phone = await framesOver(game.page, phoneSeconds);
 await game.close();
 
+// The floor a page can reach for the same drawing: a bare page with a 640x350 canvas shown at
+// the game's size, changing one 8x8 cell a step (putImageData), at the animation's rate and
+// at the countdown's, each against the same browser.
+async function barePage(stepsPerSecond, s, size) {
+  const ctx = await browser.newContext();
+  const page = await ctx.newPage();
+  await page.setContent('<!doctype html><body style="margin:0;background:#000;display:flex;justify-content:center">' +
+    `<canvas id="c" width="640" height="350" style="width:${size[0]}px;height:${size[1]}px;image-rendering:pixelated">` +
+    '</canvas><script>const x = document.getElementById("c").getContext("2d", { alpha: false }); let n = 0;' +
+    `setInterval(() => { const cell = x.createImageData(8, 8); for (let i = 0; i < cell.data.length; i += 4) {` +
+    `cell.data[i] = n & 1 ? 255 : 0; cell.data[i + 3] = 255; } x.putImageData(cell, (n % 80) * 8, 0); n++; }, ` +
+    `${1000 / stepsPerSecond});</script>`);
+  await page.waitForTimeout(2000);
+  const cpu = await cpuOver(s);
+  await ctx.close();
+  return cpu;
+}
+const gameSize = await (async () => {
+  const v = await visit(servers.br, 'zorvo.html', oursHow);
+  const r = await v.page.evaluate(() => { const b = document.getElementById('screen').getBoundingClientRect(); return [b.width, b.height]; });
+  await v.close();
+  return r;
+})();
+const bareAnimation = await barePage(Math.max(1, rules.frames) / animSeconds, animSeconds, gameSize);
+const bareTick = await barePage(1, phoneSeconds, gameSize);
+
 // A page in a background tab. Playwright keeps every page it drives visible, so this is a
 // Chromium with a window (under a private Xvfb) driven by the DevTools protocol alone
 // (Node's WebSocket): the page opened in a tab, then a new tab in front of it, so that
@@ -443,6 +469,10 @@ for (const tab of background.tabs) {
 const share = (x) => x.frames ? (x.rows / x.frames / x.height) : 0;
 console.log(`| zorvo.html, the rules screen animating (${rules.frames} frames) | ${animSeconds} s | ${pct(rules.cpu, animSeconds)} |`);
 console.log(`| zorvo.html, the phone's countdown (${phone.frames} frames) | ${phoneSeconds} s | ${pct(phone.cpu, phoneSeconds)} |`);
+console.log(`| a bare page: a 640x350 canvas at the game's size, one 8x8 cell changed at the animation's rate ` +
+  `(${(rules.frames / animSeconds).toFixed(1)} a second) | ${animSeconds} s | ${pct(bareAnimation, animSeconds)} |`);
+console.log(`| the same bare page, one cell changed a second (the countdown's rate) | ${phoneSeconds} s | ` +
+  `${pct(bareTick, phoneSeconds)} |`);
 console.log(`\nrows handed a present: the rules animation ${(rules.rows / Math.max(1, rules.frames)).toFixed(1)} of ${rules.height}` +
   ` (${(100 * share(rules)).toFixed(1)} %); the phone's countdown ${(phone.rows / Math.max(1, phone.frames)).toFixed(1)} of ` +
   `${phone.height} (${(100 * share(phone)).toFixed(1)} %)`);
