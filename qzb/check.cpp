@@ -373,8 +373,12 @@ private:
                             text::format(tr("the correct letters are unevenly spread: a %zu, b %zu, c %zu, d %zu"),
                                          letters_[0], letters_[1], letters_[2], letters_[3])});
         }
+        // A share as a whole percent, rounded.
+        auto percent_of = [](std::size_t part, std::size_t whole) {
+            return static_cast<unsigned>((200 * part + whole) / (2 * whole));
+        };
         if (lopsided_extremes(numeric_, extreme_)) {
-            const auto percent = static_cast<unsigned>((200 * extreme_ + numeric_) / (2 * numeric_));
+            const auto percent = percent_of(extreme_, numeric_);
             report_(Finding{Check::ExtremeNumbers, Severity::Warning, 0, std::nullopt, 0,
                             text::format(2 * extreme_ < numeric_
                                              ? tr("of the %llu questions whose four answers are numbers, the right one is "
@@ -385,9 +389,6 @@ private:
                                                   "ends; about half is what chance gives"),
                                          ull(numeric_), ull(extreme_), percent)});
         }
-        auto percent_of = [](std::size_t part, std::size_t whole) {
-            return static_cast<unsigned>((200 * part + whole) / (2 * whole));
-        };
         if (longest_right_often(answered_, right_longest_)) {
             report_(Finding{Check::LongestRight, Severity::Warning, 0, std::nullopt, 0,
                             text::format(tr("of the %llu questions, the right answer is the longest of the four in "

@@ -21,6 +21,8 @@ public:
     std::vector<RowRun> update(const std::uint8_t* frame);
     // The next update reports every row (the presenter lost what it had shown).
     void forget() { kept_.clear(); }
+    // Nothing kept yet, or forgotten: the next update reports every row.
+    bool fresh() const { return kept_.empty(); }
 
 private:
     std::vector<std::uint8_t> kept_;

@@ -292,7 +292,7 @@ void SdlBackend::handle(const SDL_Event& event) {
             // The texture is gone with the device: made and drawn anew.
             if (texture_) SDL_DestroyTexture(texture_);
             texture_ = nullptr;
-            drawn_.clear();
+            shown_rows_.forget();
             redraw_ = true;
             break;
         case SDL_KEYDOWN: handle_key(event); break;
@@ -383,7 +383,7 @@ void SdlBackend::render() {
         output_ = output;
         place_ = picture_rect(output, options_.aspect);
         scaler_.configure({place_.w, place_.h}, options_.scaling);
-        drawn_.clear();
+        shown_rows_.forget();
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = nullptr;
         if (surface_) {
@@ -401,7 +401,7 @@ void SdlBackend::render() {
     if (renderer_ && !texture_ && place_.w > 0 && place_.h > 0) {
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, place_.w,
                                      place_.h);
-        drawn_.clear();
+        shown_rows_.forget();
     }
     const char* what = "shown again";
     if (display_ && place_.w > 0 && place_.h > 0) {
@@ -409,17 +409,12 @@ void SdlBackend::render() {
         // Only the picture rows of source rows that changed are drawn again (a marker's
         // row costs 0.07 of a whole frame in `make bench`); where the picture shows nothing
         // yet (a new size, a new texture, a failed draw) every row counts as changed.
-        const bool whole = drawn_.empty();
-        if (whole) drawn_.assign(static_cast<std::size_t>(width) * height, 0);
+        const bool whole = shown_rows_.fresh();
         std::vector<bool> rows_changed(static_cast<std::size_t>(height), false);
         bool any = false;
-        for (int y = 0; y < height; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y) * width;
-            if (whole || std::memcmp(frame + at, drawn_.data() + at, width) != 0) {
-                rows_changed[static_cast<std::size_t>(y)] = true;
-                std::memcpy(drawn_.data() + at, frame + at, width);
-                any = true;
-            }
+        for (const RowRun& run : shown_rows_.update(frame)) {
+            for (int y = run.begin; y < run.end; ++y) rows_changed[static_cast<std::size_t>(y)] = true;
+            any = true;
         }
         for (int y = 0; any && y < place_.h;) {
             if (!scaler_.row_shows(y, rows_changed)) {
@@ -428,7 +423,7 @@ void SdlBackend::render() {
             }
             int end = y + 1;
             while (end < place_.h && scaler_.row_shows(end, rows_changed)) ++end;
-            if (!draw_rows(y, end)) drawn_.clear();  // drawn whole at the next look
+            if (!draw_rows(y, end)) shown_rows_.forget();  // drawn whole at the next look
             changed.push_back({place_.x, place_.y + y, place_.w, end - y});
             y = end;
         }

@@ -14,6 +14,7 @@
 #include "backends/sdl/geometry.h"
 #include "backends/sdl/scaler.h"
 #include "screen/backend.h"
+#include "screen/changed_rows.h"
 #include "screen/keys.h"
 #include "text/result.h"
 
@@ -99,7 +100,7 @@ private:
 
     const Display* display_ = nullptr;  // the display last presented
     std::uint64_t shown_generation_ = 0;
-    std::vector<std::uint8_t> drawn_;   // the frame the picture shows; empty: none yet
+    ChangedRows shown_rows_;            // the frame the picture shows; fresh: none yet
     bool redraw_ = true;                // the window needs showing again
     bool uncovered_ = true;             // all of it: it lost what it showed
     std::deque<KeyPress> keys_;
